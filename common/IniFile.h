@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// The classic INI settings file: "[Section]" headers and "key=value" lines, no quoting or escaping.
+// Section and key names compare case-insensitively; blanks around keys and values are not part of
+// them. Lines that are neither (comments, blank lines) are kept as they are when the file is written
+// again. The file is read once when the object is made; a missing or unreadable file is empty. Text
+// is read as UTF-8, or as Windows-1251 when it is not valid UTF-8, and written as UTF-8.
+//
+// Every write goes to the file at once, written whole to a temporary name and renamed into place,
+// so a failed write throws InOutError and leaves the previous file as it was.
+//
+// A missing key, or a value that does not read as the asked-for kind, gives the caller's default.
+class IniFile
+{
+public:
+    explicit IniFile(QString fileName);
+
+    const QString& fileName() const { return m_fileName; }
+
+    QString readString(const QString& section, const QString& key, const QString& def) const;
+    qint32 readInteger(const QString& section, const QString& key, qint32 def) const;
+    // "0" is false; any other integer is true; anything else gives the default.
+    bool readBool(const QString& section, const QString& key, bool def) const;
+    // A real in the general number format with the locale's decimal separator.
+    double readFloat(const QString& section, const QString& key, double def) const;
+
+    void writeString(const QString& section, const QString& key, const QString& value);
+    void writeInteger(const QString& section, const QString& key, qint32 value);
+    // Stored as "1" or "0".
+    void writeBool(const QString& section, const QString& key, bool value);
+    // Stored in the general number format with the locale's decimal separator.
+    void writeFloat(const QString& section, const QString& key, double value);
+
+    bool sectionExists(const QString& section) const;
+    bool valueExists(const QString& section, const QString& key) const;
+
+    // The settings file of the running program: its full path with the extension replaced by ".ini".
+    static QString besideExecutable();
+
+private:
+    struct Line
+    {
+        QString text;     // the line as read or as it will be written
+        QString section;  // section the line belongs to ("" before the first header)
+        QString key;      // key of a key=value line, empty otherwise
+        QString value;
+    };
+
+    const Line* find(const QString& section, const QString& key) const;
+    void save() const;
+
+    QString m_fileName;
+    QList<Line> m_lines;
+};
