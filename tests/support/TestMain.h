@@ -4,16 +4,18 @@
 #include <QTest>
 
 // One test executable per source folder runs several test classes in turn.
+template <typename Test>
+int runTestClass(int argc, char** argv)
+{
+    Test t;
+    return QTest::qExec(&t, argc, argv);
+}
+
 template <typename... Tests>
 int runTestClasses(int argc, char** argv)
 {
     int status = 0;
-    (
-        [&] {
-            Tests t;
-            status |= QTest::qExec(&t, argc, argv);
-        }(),
-        ...);
+    ((status |= runTestClass<Tests>(argc, argv)), ...);
     return status;
 }
 
@@ -21,6 +23,5 @@ int runTestClasses(int argc, char** argv)
     int main(int argc, char** argv)                                                                     \
     {                                                                                                   \
         QApplication app(argc, argv);                                                                   \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                        \
         return runTestClasses<__VA_ARGS__>(argc, argv);                                                 \
     }

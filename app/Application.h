@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QApplication>
+
+class Prompts;
+
+// The application object. An error that escapes an event handler is shown in the standard error box
+// with its text, and the program carries on.
+class ZetraApplication : public QApplication
+{
+    Q_OBJECT
+
+public:
+    ZetraApplication(int& argc, char** argv);
+
+    // Until set, escaped errors are only logged.
+    void setPrompts(Prompts* prompts) { m_prompts = prompts; }
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    static const QString kTitle;
+
+private:
+    Prompts* m_prompts = nullptr;
+};

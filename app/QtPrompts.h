@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Prompts.h"
+
+class QWidget;
+
+// Prompts as Qt message boxes, titled with the application's title.
+class QtPrompts final : public Prompts
+{
+public:
+    void setParentWindow(QWidget* parent) { m_parent = parent; }
+
+    void error(const QString& text) override;
+    void warning(const QString& text) override;
+    void information(const QString& text) override;
+
+private:
+    QWidget* m_parent = nullptr;
+};
