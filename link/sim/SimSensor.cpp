@@ -18,10 +18,11 @@ void SimSensor::setLoadNm(double nm)
     m_load = [nm](qint64) { return nm; };
 }
 
-void SimSensor::setReplyFault(ReplyFault fault, int count)
+void SimSensor::setReplyFault(ReplyFault fault, int count, quint16 command)
 {
     m_fault = fault;
     m_faultCount = count;
+    m_faultCommand = command ? quint16(command | kRequestBits) : 0;
 }
 
 void SimSensor::injectStreamBytes(const QByteArray& bytes)
@@ -108,7 +109,8 @@ void SimSensor::handleFrame(const quint8* bytes, ByteQueue& rx)
 void SimSensor::reply(quint16 command, quint32 data, ByteQueue& rx)
 {
     ReplyFault fault = ReplyFault::None;
-    if (m_faultCount != 0 && m_fault != ReplyFault::None) {
+    const bool hit = m_faultCommand == 0 || m_faultCommand == (command | kRequestBits);
+    if (hit && m_faultCount != 0 && m_fault != ReplyFault::None) {
         fault = m_fault;
         if (m_faultCount > 0 && --m_faultCount == 0)
             m_fault = ReplyFault::None;

@@ -47,8 +47,9 @@ public:
     void setLoad(std::function<double(qint64)> load) { m_load = std::move(load); }
     void setLoadNm(double nm);
 
-    // Faults. A reply fault spoils the next `count` replies (-1: all of them until cleared).
-    void setReplyFault(ReplyFault fault, int count = -1);
+    // Faults. A reply fault spoils the next `count` replies (-1: all of them until cleared), or only
+    // the replies to `command` when one is named.
+    void setReplyFault(ReplyFault fault, int count = -1, quint16 command = 0);
     // Bytes that appear in the stream just before the next packet.
     void injectStreamBytes(const QByteArray& bytes);
 
@@ -90,6 +91,7 @@ private:
 
     ReplyFault m_fault = ReplyFault::None;
     int m_faultCount = 0;
+    quint16 m_faultCommand = 0;
     int m_answered = 0;
     QList<quint32> m_zeroData;
     QHash<quint16, int> m_framesReceived;

@@ -1,0 +1,4 @@
+#include "TestMain.h"
+#include "TestSupervision.h"
+
+ZETRA_TEST_MAIN(TestSupervision)
