@@ -2,29 +2,67 @@
 
 #include "Prompts.h"
 
+#include <QList>
 #include <QStringList>
 
-// Records every box the code under test would have shown, instead of showing it.
+// Records every box the code under test would have shown, instead of showing it, and answers file
+// dialogs and input boxes from a script (an empty answer, or none left, is a cancel).
 class ScriptedPrompts : public Prompts
 {
 public:
     struct Shown
     {
-        QString kind;  // "error", "warning" or "information"
-        QString text;
+        QString kind;  // "error", "warning", "information", "save", "open" or "text"
+        QString text;  // the message, or the dialog's title / caption
     };
 
     void error(const QString& text) override { shown.append({QStringLiteral("error"), text}); }
     void warning(const QString& text) override { shown.append({QStringLiteral("warning"), text}); }
     void information(const QString& text) override { shown.append({QStringLiteral("information"), text}); }
 
+    QString askSaveFileName(const FileDialogSpec& spec) override
+    {
+        shown.append({QStringLiteral("save"), spec.title});
+        lastFileDialog = spec;
+        return next();
+    }
+    QString askOpenFileName(const FileDialogSpec& spec) override
+    {
+        shown.append({QStringLiteral("open"), spec.title});
+        lastFileDialog = spec;
+        return next();
+    }
+    bool askText(const QString& caption, const QString& prompt, QString& text) override
+    {
+        shown.append({QStringLiteral("text"), caption});
+        lastPrompt = prompt;
+        if (answers.isEmpty() || answers.front().isNull()) {
+            if (!answers.isEmpty())
+                answers.removeFirst();
+            return false;
+        }
+        text = answers.takeFirst();
+        return true;
+    }
+
+    // Only the texts of message boxes, in order.
     QStringList texts() const
     {
         QStringList out;
         for (const auto& s : shown)
-            out << s.text;
+            if (s.kind == QLatin1String("error") || s.kind == QLatin1String("warning") ||
+                s.kind == QLatin1String("information"))
+                out << s.text;
         return out;
     }
 
     QList<Shown> shown;
+    // Answers for the next dialogs, in order. A null QString() cancels an input box; an empty
+    // text cancels a file dialog.
+    QStringList answers;
+    FileDialogSpec lastFileDialog;
+    QString lastPrompt;
+
+private:
+    QString next() { return answers.isEmpty() ? QString() : answers.takeFirst(); }
 };
