@@ -5,12 +5,15 @@
 
 // The classic INI settings file: "[Section]" headers and "key=value" lines, no quoting or escaping.
 // Section and key names compare case-insensitively; blanks around keys and values are not part of
-// them. Lines that are neither (comments, blank lines) are kept as they are when the file is written
-// again. The file is read once when the object is made; a missing or unreadable file is empty. Text
-// is read as UTF-8, or as Windows-1251 when it is not valid UTF-8, and written as UTF-8.
+// them. A value is everything after the first '='. Lines that are neither (comments, blank lines,
+// anything else) are kept as they are when the file is written again. The file is read once when the
+// object is made; a missing or unreadable file is empty. Text is read as UTF-8, or as Windows-1251
+// when it is not valid UTF-8, and written as UTF-8 with the line end the file had.
 //
 // Every write goes to the file at once, written whole to a temporary name and renamed into place,
-// so a failed write throws InOutError and leaves the previous file as it was.
+// so a failed write throws InOutError and leaves the previous file, and this object, as they were.
+// A changed key keeps its line; a new key follows the last key of its section, and a new section goes
+// to the end. Line breaks in a written name or value become blanks, since they would split the line.
 //
 // A missing key, or a value that does not read as the asked-for kind, gives the caller's default.
 class IniFile
@@ -39,19 +42,27 @@ public:
 
     // The settings file of the running program: its full path with the extension replaced by ".ini".
     static QString besideExecutable();
+    // A program path with its extension replaced by ".ini", or ".ini" appended when it has none; only
+    // the file name's last dot counts, not one in a folder name.
+    static QString iniPathFor(const QString& programPath);
 
 private:
     struct Line
     {
-        QString text;     // the line as read or as it will be written
-        QString section;  // section the line belongs to ("" before the first header)
-        QString key;      // key of a key=value line, empty otherwise
+        QString text;    // the line as read or as it will be written
+        QString section; // section the line belongs to ("" before the first header)
+        QString key;     // key of a key=value line, empty otherwise
         QString value;
+        bool header = false; // a "[Section]" line
     };
 
+    void load();
+    qsizetype indexOf(const QString& section, const QString& key) const;
     const Line* find(const QString& section, const QString& key) const;
+    void write(const QString& section, const QString& key, const QString& value);
     void save() const;
 
     QString m_fileName;
     QList<Line> m_lines;
+    QString m_lineEnd; // kept from the file read, the platform's own for a new file
 };

@@ -1,0 +1,468 @@
+#include "TestIniFile.h"
+
+#include "Errors.h"
+#include "IniFile.h"
+#include "LocaleScope.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTest>
+
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+namespace {
+
+#ifdef Q_OS_WIN
+const QString eol = QStringLiteral("\r\n");
+#else
+const QString eol = QStringLiteral("\n");
+#endif
+
+// Lines joined with the line end a new file gets.
+QByteArray lines(const QStringList& list)
+{
+    QByteArray bytes;
+    for (const QString& line : list)
+        bytes += (line + eol).toUtf8();
+    return bytes;
+}
+
+void writeBytes(const QString& fileName, const QByteArray& bytes)
+{
+    QFile file(fileName);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readBytes(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<unreadable>");
+    return file.readAll();
+}
+
+} // namespace
+
+void TestIniFile::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestIniFile::defaultsWithoutFile()
+{
+    const IniFile ini(path(u"missing.ini"_qs));
+    QCOMPARE(ini.fileName(), path(u"missing.ini"_qs));
+    QCOMPARE(ini.readString(u"MainForm"_qs, u"Caption"_qs, u"нет"_qs), u"нет"_qs);
+    QCOMPARE(ini.readInteger(u"MainForm"_qs, u"Top"_qs, 150), 150);
+    QCOMPARE(ini.readBool(u"PARAMS"_qs, u"EdizmNm"_qs, true), true);
+    QCOMPARE(ini.readBool(u"PARAMS"_qs, u"EdizmNm"_qs, false), false);
+    QCOMPARE(ini.readFloat(u"PARAMS"_qs, u"LoBorder"_qs, 20.0), 20.0);
+    QVERIFY(!ini.sectionExists(u"MainForm"_qs));
+    QVERIFY(!ini.valueExists(u"MainForm"_qs, u"Top"_qs));
+    QVERIFY2(!QFile::exists(ini.fileName()), "reading must not create the file");
+}
+
+void TestIniFile::roundTrip_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QVariant>("written");
+    QTest::addColumn<QString>("line"); // '.' in a real's line stands for the locale's separator
+    QTest::addColumn<QVariant>("readBack");
+
+    for (const auto& [tag, locale] : separatorLocales()) {
+        auto row = [&](const char* name, const QVariant& written, const QString& line, const QVariant& back) {
+            const bool real = written.typeId() == QMetaType::Double;
+            QTest::addRow("%s, %s", tag, name)
+                << locale << written << (real ? inLocale(line, locale) : line) << back;
+        };
+        const QString text = u"Привет, мир; a=b \\ \"q\" 1,5"_qs;
+        row("string", text, u"Key="_qs + text, text);
+        row("string loses outer blanks", u"  x y  "_qs, u"Key=x y"_qs, u"x y"_qs);
+        row("empty string", QString(), u"Key="_qs, QString());
+        row("integer", qint32(-1000), u"Key=-1000"_qs, qint32(-1000));
+        row("smallest integer", std::numeric_limits<qint32>::min(), u"Key=-2147483648"_qs,
+            std::numeric_limits<qint32>::min());
+        row("true", true, u"Key=1"_qs, true);
+        row("false", false, u"Key=0"_qs, false);
+        row("real", 12.5, u"Key=12.5"_qs, 12.5);
+        row("whole real", 20.0, u"Key=20"_qs, 20.0);
+        row("real with binary noise", 0.1 + 0.2, u"Key=0.3"_qs, 0.3);
+        row("large real", 1e20, u"Key=1E20"_qs, 1e20);
+        row("small real", -1.5e-7, u"Key=-1.5E-7"_qs, -1.5e-7);
+    }
+}
+
+void TestIniFile::roundTrip()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QVariant, written);
+    QFETCH(QString, line);
+    QFETCH(QVariant, readBack);
+    LocaleScope scope(locale);
+    const QString section = u"PARAMS"_qs;
+    const QString key = u"Key"_qs;
+    const QString fileName = path(u"settings.ini"_qs);
+
+    IniFile ini(fileName);
+    switch (written.typeId()) {
+    case QMetaType::QString:
+        ini.writeString(section, key, written.toString());
+        break;
+    case QMetaType::Int:
+        ini.writeInteger(section, key, written.toInt());
+        break;
+    case QMetaType::Bool:
+        ini.writeBool(section, key, written.toBool());
+        break;
+    default:
+        ini.writeFloat(section, key, written.toDouble());
+        break;
+    }
+    // Classic INI that other tools read: no quoting, the real with the locale's separator.
+    QCOMPARE(QString::fromUtf8(readBytes(fileName)), QString::fromUtf8(lines({u"[PARAMS]"_qs, line})));
+
+    const IniFile again(fileName);
+    switch (readBack.typeId()) {
+    case QMetaType::QString:
+        QCOMPARE(again.readString(section, key, u"default"_qs), readBack.toString());
+        break;
+    case QMetaType::Int:
+        QCOMPARE(again.readInteger(section, key, 7), readBack.toInt());
+        break;
+    case QMetaType::Bool:
+        QCOMPARE(again.readBool(section, key, !readBack.toBool()), readBack.toBool());
+        break;
+    default:
+        QVERIFY2(again.readFloat(section, key, -1) == readBack.toDouble(),
+                 qPrintable(QString::number(again.readFloat(section, key, -1), 'g', 17)));
+        break;
+    }
+    QVERIFY(again.valueExists(section, key));
+}
+
+void TestIniFile::readValue_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QVariant>("def");
+    QTest::addColumn<QVariant>("expected");
+
+    for (const auto& [tag, locale] : separatorLocales()) {
+        auto row = [&](const char* name, const QString& stored, const QVariant& def,
+                       const QVariant& expected) {
+            QTest::addRow("%s, %s", tag, name) << locale << stored << def << expected;
+        };
+        const QString sep = locale.decimalPoint();
+        const QString other = sep == u","_qs ? u"."_qs : u","_qs;
+
+        row("string keeps '=' after the first", u"a=b"_qs, u"d"_qs, u"a=b"_qs);
+        row("string trimmed", u"  spaced  value \t"_qs, u"d"_qs, u"spaced  value"_qs);
+        row("empty string is a value", QString(), u"d"_qs, QString());
+
+        row("integer with blanks", u" 800 "_qs, 150, 800);
+        row("integer garbage", u"abc"_qs, 150, 150);
+        row("integer empty", QString(), 150, 150);
+        row("integer with decimals", u"12"_qs + sep + u"0"_qs, 150, 150);
+        row("integer too large", u"99999999999"_qs, 150, 150);
+        row("integer in hexadecimal", u"0x10"_qs, 150, 150);
+
+        row("bool 1", u"1"_qs, false, true);
+        row("bool 0", u"0"_qs, true, false);
+        row("bool other integer", u"2"_qs, false, true);
+        row("bool negative integer", u"-1"_qs, false, true);
+        row("bool yes", u"yes"_qs, true, true);
+        row("bool true", u"true"_qs, false, false);
+        row("bool empty", QString(), true, true);
+
+        row("real", u"12"_qs + sep + u"5"_qs, 20.0, 12.5);
+        row("real scientific", u"1"_qs + sep + u"5E-7"_qs, 20.0, 1.5e-7);
+        row("real with the other separator", u"12"_qs + other + u"5"_qs, 20.0, 20.0);
+        row("real garbage", u"abc"_qs, 20.0, 20.0);
+        row("real empty", QString(), 20.0, 20.0);
+        row("real not a number", u"Nan"_qs, 20.0, 20.0);
+    }
+}
+
+void TestIniFile::readValue()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, stored);
+    QFETCH(QVariant, def);
+    QFETCH(QVariant, expected);
+    LocaleScope scope(locale);
+    const QString fileName = path(u"settings.ini"_qs);
+    writeBytes(fileName, (u"[S]\nK="_qs + stored + u"\n"_qs).toUtf8());
+
+    const IniFile ini(fileName);
+    QVERIFY(ini.valueExists(u"S"_qs, u"K"_qs));
+    switch (def.typeId()) {
+    case QMetaType::QString:
+        QCOMPARE(ini.readString(u"S"_qs, u"K"_qs, def.toString()), expected.toString());
+        break;
+    case QMetaType::Int:
+        QCOMPARE(ini.readInteger(u"S"_qs, u"K"_qs, def.toInt()), expected.toInt());
+        break;
+    case QMetaType::Bool:
+        QCOMPARE(ini.readBool(u"S"_qs, u"K"_qs, def.toBool()), expected.toBool());
+        break;
+    default:
+        QCOMPARE(ini.readFloat(u"S"_qs, u"K"_qs, def.toDouble()), expected.toDouble());
+        break;
+    }
+}
+
+void TestIniFile::namesIgnoreCase()
+{
+    const QString fileName = path(u"settings.ini"_qs);
+    writeBytes(fileName, "[ params ]\nloborder = 3\n[Раздел]\nКлюч=да\n");
+
+    IniFile ini(fileName);
+    QVERIFY(ini.sectionExists(u"PARAMS"_qs));
+    QVERIFY(ini.valueExists(u"Params"_qs, u"LOBORDER"_qs));
+    QCOMPARE(ini.readInteger(u"PARAMS"_qs, u"LoBorder"_qs, 20), 3);
+    QCOMPARE(ini.readString(u"РАЗДЕЛ"_qs, u"КЛЮЧ"_qs, u"нет"_qs), u"да"_qs);
+    QVERIFY(!ini.sectionExists(u"MainForm"_qs));
+    QVERIFY(!ini.valueExists(u"Раздел"_qs, u"LoBorder"_qs));
+
+    // The same key in another spelling is the same line, not a second one.
+    ini.writeInteger(u"PARAMS"_qs, u"LOBORDER"_qs, 4);
+    QCOMPARE(readBytes(fileName), QByteArray("[ params ]\nloborder=4\n[Раздел]\nКлюч=да\n"));
+}
+
+void TestIniFile::rewriteKeepsOtherLines()
+{
+    const QString fileName = path(u"settings.ini"_qs);
+    writeBytes(fileName, "; ЗЕТРА settings\n"
+                         "[MainForm]\n"
+                         ";Top=99\n"
+                         "Top = 10\n"
+                         "; keep me\n"
+                         "Unknown=x;y\n"
+                         "\n"
+                         "[Other]\n"
+                         "K=v\n"
+                         "# hash comment\n"
+                         "line without equals\n");
+
+    IniFile ini(fileName);
+    QCOMPARE(ini.readInteger(u"MainForm"_qs, u"Top"_qs, 0), 10);
+    ini.writeInteger(u"MainForm"_qs, u"Top"_qs, 20);
+    ini.writeInteger(u"mainform"_qs, u"Left"_qs, 5);
+    ini.writeString(u"New"_qs, u"A"_qs, u"b"_qs);
+
+    // Existing lines keep the file's line end; a new key follows the last key of its section; a new
+    // section goes to the end after a blank line.
+    QCOMPARE(QString::fromUtf8(readBytes(fileName)), u"; ЗЕТРА settings\n"_qs
+                                                     "[MainForm]\n"
+                                                     ";Top=99\n"
+                                                     "Top=20\n"
+                                                     "; keep me\n"
+                                                     "Unknown=x;y\n"
+                                                     "Left=5\n"
+                                                     "\n"
+                                                     "[Other]\n"
+                                                     "K=v\n"
+                                                     "# hash comment\n"
+                                                     "line without equals\n"
+                                                     "\n"
+                                                     "[New]\n"
+                                                     "A=b\n"_qs);
+    const IniFile again(fileName);
+    QCOMPARE(again.readString(u"Other"_qs, u"K"_qs, QString()), u"v"_qs);
+    QCOMPARE(again.readInteger(u"MainForm"_qs, u"Left"_qs, 0), 5);
+}
+
+void TestIniFile::lineBreakInValueStaysOneLine()
+{
+    const QString fileName = path(u"settings.ini"_qs);
+    IniFile ini(fileName);
+    ini.writeString(u"S"_qs, u"K"_qs, u"x\r\n[Evil]\r\nInjected=1"_qs);
+    ini.writeString(u"S"_qs, u"After"_qs, u"y"_qs);
+
+    const IniFile again(fileName);
+    QVERIFY(!again.sectionExists(u"Evil"_qs));
+    QVERIFY(!again.valueExists(u"S"_qs, u"Injected"_qs));
+    QVERIFY(again.readString(u"S"_qs, u"K"_qs, QString()).startsWith(u"x"_qs));
+    QCOMPARE(again.readString(u"S"_qs, u"After"_qs, QString()), u"y"_qs);
+    QCOMPARE(again.readString(u"S"_qs, u"K"_qs, QString()), ini.readString(u"S"_qs, u"K"_qs, QString()));
+}
+
+void TestIniFile::legacyEncodings_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("rewritten");
+
+    // "Привет" and "№ 5 «тест»" in Windows-1251: every Cyrillic byte is at or above 0xC0, which UTF-8
+    // never follows with another such byte, so the text is not valid UTF-8.
+    QTest::newRow("windows-1251, CR LF")
+        << QByteArray(
+               "[PARAMS]\r\nTitle=\xcf\xf0\xe8\xe2\xe5\xf2\r\nNote=\xb9 5 \xab\xf2\xe5\xf1\xf2\xbb\r\n")
+        << QString(u"[PARAMS]\r\nTitle=Привет\r\nNote=№ 5 «тест»\r\nFxPause=1000\r\n"_qs).toUtf8();
+    const QByteArray utf8 = QString(u"[PARAMS]\nTitle=Привет\nNote=№ 5 «тест»\n"_qs).toUtf8();
+    QTest::newRow("utf-8") << utf8 << utf8 + "FxPause=1000\n";
+    QTest::newRow("utf-8 with byte order mark") << "\xef\xbb\xbf" + utf8 << utf8 + "FxPause=1000\n";
+}
+
+void TestIniFile::legacyEncodings()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, rewritten);
+    const QString fileName = path(u"settings.ini"_qs);
+    writeBytes(fileName, bytes);
+
+    IniFile ini(fileName);
+    QCOMPARE(ini.readString(u"PARAMS"_qs, u"Title"_qs, QString()), u"Привет"_qs);
+    QCOMPARE(ini.readString(u"PARAMS"_qs, u"Note"_qs, QString()), u"№ 5 «тест»"_qs);
+    ini.writeInteger(u"PARAMS"_qs, u"FxPause"_qs, 1000);
+    QCOMPARE(readBytes(fileName), rewritten);
+}
+
+void TestIniFile::binaryFileIsHarmless()
+{
+    const QString fileName = path(u"settings.ini"_qs);
+    QByteArray noise(4 << 20, Qt::Uninitialized);
+    QRandomGenerator random(20240305);
+    for (char& c : noise)
+        c = char(random.bounded(256));
+    noise.append(QByteArray(100000, '=')); // one long line
+    writeBytes(fileName, noise);
+
+    IniFile ini(fileName);
+    QCOMPARE(ini.readInteger(u"MainForm"_qs, u"Top"_qs, 150), 150);
+    ini.writeInteger(u"MainForm"_qs, u"Top"_qs, 42);
+    const IniFile again(fileName);
+    QCOMPARE(again.readInteger(u"MainForm"_qs, u"Top"_qs, 150), 42);
+}
+
+void TestIniFile::writeFailure_data()
+{
+    QTest::addColumn<QString>("fileName");
+
+    // Both fail for root as well.
+    QTest::newRow("folder is a regular file") << u"file/settings.ini"_qs;
+    QTest::newRow("path is a folder") << u"folder"_qs;
+}
+
+void TestIniFile::writeFailure()
+{
+    QFETCH(QString, fileName);
+    writeBytes(path(u"file"_qs), "not a folder");
+    QVERIFY(QDir(m_dir->path()).mkdir(u"folder"_qs));
+    const QString full = path(fileName);
+
+    IniFile ini(full);
+    try {
+        ini.writeInteger(u"MainForm"_qs, u"Top"_qs, 20);
+        QFAIL("no InOutError");
+    } catch (const InOutError& e) {
+        QVERIFY2(e.text().contains(full), qPrintable(e.text()));
+    }
+    // The object still tells what the file holds.
+    QVERIFY(!ini.valueExists(u"MainForm"_qs, u"Top"_qs));
+    QVERIFY(!ini.sectionExists(u"MainForm"_qs));
+    QCOMPARE(readBytes(path(u"file"_qs)), QByteArray("not a folder"));
+}
+
+void TestIniFile::failedWriteKeepsOldFile()
+{
+#ifdef Q_OS_LINUX
+    // A file size limit makes the new file's write fail as a full disk would, for root too.
+    const QString fileName = path(u"settings.ini"_qs);
+    const QByteArray old = lines({u"[MainForm]"_qs, u"Top=10"_qs});
+    writeBytes(fileName, old);
+    IniFile ini(fileName);
+
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = rlim_t(old.size());
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &tight), 0);
+    bool thrown = false;
+    QString message;
+    try {
+        ini.writeInteger(u"MainForm"_qs, u"Left"_qs, 5);
+    } catch (const InOutError& e) {
+        thrown = true;
+        message = e.text();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QVERIFY(thrown);
+    QVERIFY2(message.contains(fileName), qPrintable(message));
+    QCOMPARE(readBytes(fileName), old);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{u"settings.ini"_qs});
+    QVERIFY(!ini.valueExists(u"MainForm"_qs, u"Left"_qs));
+    QCOMPARE(ini.readInteger(u"MainForm"_qs, u"Top"_qs, 0), 10);
+#else
+    QSKIP("needs a file size limit");
+#endif
+}
+
+void TestIniFile::readOnlyFolderKeepsOldFile()
+{
+    const QString folder = path(u"ro"_qs);
+    QVERIFY(QDir().mkdir(folder));
+    const QString fileName = folder + u"/settings.ini"_qs;
+    const QByteArray old = lines({u"[MainForm]"_qs, u"Top=10"_qs});
+    writeBytes(fileName, old);
+    IniFile ini(fileName);
+
+    const auto writable = QFile::permissions(folder);
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    auto restore = qScopeGuard([&] { QFile::setPermissions(folder, writable); });
+    {
+        QFile probe(folder + u"/probe"_qs);
+        if (probe.open(QIODevice::WriteOnly)) {
+            probe.remove();
+            QSKIP("folder permissions do not bind this user (root)");
+        }
+    }
+
+    QVERIFY_THROWS_EXCEPTION(InOutError, ini.writeInteger(u"MainForm"_qs, u"Top"_qs, 20));
+    QCOMPARE(readBytes(fileName), old);
+    QCOMPARE(ini.readInteger(u"MainForm"_qs, u"Top"_qs, 0), 10);
+}
+
+void TestIniFile::iniPathFor_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("no extension") << u"/opt/zetra/zetra"_qs << u"/opt/zetra/zetra.ini"_qs;
+    QTest::newRow("windows program") << u"C:/Program Files/Zetra/zetra.exe"_qs
+                                     << u"C:/Program Files/Zetra/zetra.ini"_qs;
+    QTest::newRow("dot in a folder") << u"/opt/zetra.d/zetra"_qs << u"/opt/zetra.d/zetra.ini"_qs;
+    QTest::newRow("dot in a folder, backslashes")
+        << u"C:\\Zetra.v2\\zetra.exe"_qs << u"C:\\Zetra.v2\\zetra.ini"_qs;
+    QTest::newRow("last dot only") << u"/opt/zetra/zetra.v2.exe"_qs << u"/opt/zetra/zetra.v2.ini"_qs;
+    QTest::newRow("hidden name") << u"/home/u/.zetra"_qs << u"/home/u/.zetra.ini"_qs;
+}
+
+void TestIniFile::iniPathFor()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, expected);
+    QCOMPARE(IniFile::iniPathFor(program), expected);
+}
+
+void TestIniFile::besideExecutable()
+{
+    const QString program = QCoreApplication::applicationFilePath();
+    const QString ini = IniFile::besideExecutable();
+    QCOMPARE(QFileInfo(ini).absolutePath(), QFileInfo(program).absolutePath());
+#ifdef Q_OS_WIN
+    QCOMPARE(ini, program.chopped(4) + u".ini"_qs); // test_common.exe
+#else
+    QCOMPARE(ini, program + u".ini"_qs); // test_common
+#endif
+}

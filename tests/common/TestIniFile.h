@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+#include <QTemporaryDir>
+
+class TestIniFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void defaultsWithoutFile();
+    void roundTrip_data();
+    void roundTrip();
+    void readValue_data();
+    void readValue();
+    void namesIgnoreCase();
+    void rewriteKeepsOtherLines();
+    void lineBreakInValueStaysOneLine();
+    void legacyEncodings_data();
+    void legacyEncodings();
+    void binaryFileIsHarmless();
+    void writeFailure_data();
+    void writeFailure();
+    void failedWriteKeepsOldFile();
+    void readOnlyFolderKeepsOldFile();
+    void iniPathFor_data();
+    void iniPathFor();
+    void besideExecutable();
+
+private:
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
