@@ -1,4 +1,10 @@
+#include "Application.h"
+#include "TestApplication.h"
 #include "TestMain.h"
 #include "TestSupervision.h"
 
-ZETRA_TEST_MAIN(TestSupervision)
+int main(int argc, char** argv)
+{
+    ZetraApplication app(argc, argv);
+    return runTestClasses<TestApplication, TestSupervision>(argc, argv);
+}

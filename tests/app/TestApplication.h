@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Application.h"
+#include "ScriptedPrompts.h"
+
+#include <QTest>
+#include <QTimer>
+#include <stdexcept>
+
+// An error that escapes an event handler reaches the error box, and the program carries on.
+class TestApplication : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void escapedErrorIsShownAndLoopGoesOn()
+    {
+        auto* app = qobject_cast<ZetraApplication*>(QCoreApplication::instance());
+        QVERIFY(app);
+        ScriptedPrompts prompts;
+        app->setPrompts(&prompts);
+
+        QTimer failing;
+        failing.setSingleShot(true);
+        connect(&failing, &QTimer::timeout, this, [] { throw std::runtime_error("Ошибка при вызове SI_Read (SI_READ_ERROR)"); });
+        failing.start(0);
+        bool later = false;
+        QTimer::singleShot(20, this, [&] { later = true; });
+        QTRY_VERIFY(later);
+        app->setPrompts(nullptr);
+
+        QCOMPARE(prompts.shown.size(), 1);
+        QCOMPARE(prompts.shown[0].kind, QStringLiteral("error"));
+        QCOMPARE(prompts.shown[0].text, QStringLiteral("Ошибка при вызове SI_Read (SI_READ_ERROR)"));
+    }
+};
