@@ -1,0 +1,4 @@
+#include "TestMain.h"
+#include "TestResources.h"
+
+ZETRA_TEST_MAIN(TestResources)
