@@ -17,6 +17,9 @@
 // still needs are read in a second. At the sensor's line rate that is three library calls per tick
 // instead of thousands.
 //
+// When the sink (or the bridge) throws, the bytes already read but not yet cut are kept and cut first
+// at the next drain, exactly as the worded rule would find them still waiting in the bridge.
+//
 // Source needs `qint32 RxQueueCount()` and `quint32 Read(void*, quint32)` (TUSBXpress has both);
 // Sink is called with each sample in arrival order.
 class SampleCutter
@@ -25,55 +28,57 @@ public:
     template <class Source, class Sink>
     int drain(Source& source, Sink&& onSample)
     {
-        const qint32 counted = source.RxQueueCount();
-        if (counted < kSamplePacketSize)
+        const qint32 queued = source.RxQueueCount();
+        quint32 total = quint32(m_pending.size()) + quint32(qMax(queued, 0));
+        if (total < quint32(kSamplePacketSize))
             return 0;
 
-        const quint32 count = quint32(counted);
-        m_buffer.resize(count);
+        m_buffer.assign(m_pending.begin(), m_pending.end());
+        m_pending.clear();
+        m_buffer.resize(total);
         quint8* const buf = m_buffer.data();
-        quint32 have = source.Read(buf, count - 2);
-        if (have < count - 2)
-            return cutInHand(buf, have, onSample);
-
-        int packets = 0;
+        quint32 have = 0;
         quint32 pos = 0;
-        while (count - pos >= quint32(kSamplePacketSize)) {
-            const quint8 byte = buf[pos++];
-            if (byte != SAMPLE_MARKER)
-                continue;
-            if (pos + 2 > have) {
-                const quint32 want = pos + 2 - have;
-                const quint32 got = source.Read(buf + have, want);
-                have += got;
-                if (got < want)
-                    return packets;
+        int packets = 0;
+        const auto keepRest = [&] { m_pending.assign(buf + pos, buf + have); };
+        try {
+            have = total - quint32(qMax(queued, 0));  // bytes carried over
+            if (have < total - 2) {
+                have += source.Read(buf + have, total - 2 - have);
+                if (have < total - 2)
+                    total = have;  // the bridge gave less than it counted: the rest has not arrived
             }
-            onSample(qint16(quint16(buf[pos] | buf[pos + 1] << 8)));
-            pos += 2;
-            ++packets;
+            while (total - pos >= quint32(kSamplePacketSize)) {
+                if (buf[pos++] != SAMPLE_MARKER)
+                    continue;
+                if (pos + 2 > have) {
+                    const quint32 want = pos + 2 - have;
+                    const quint32 got = source.Read(buf + have, want);
+                    have += got;
+                    if (got < want) {
+                        --pos;  // the marker waits for its value bytes
+                        break;
+                    }
+                }
+                const qint16 sample = qint16(quint16(buf[pos] | buf[pos + 1] << 8));
+                pos += 2;
+                ++packets;
+                onSample(sample);
+            }
+        } catch (...) {
+            keepRest();
+            throw;
         }
+        keepRest();
         return packets;
     }
+
+    // Forgets carried-over bytes: the device they came from is gone.
+    void reset() { m_pending.clear(); }
 
 private:
-    // The bridge delivered fewer bytes than it counted: cut what is in hand. A marker whose value
-    // bytes did not come is dropped with them.
-    template <class Sink>
-    static int cutInHand(const quint8* buf, quint32 have, Sink&& onSample)
-    {
-        int packets = 0;
-        for (quint32 pos = 0; pos + kSamplePacketSize <= have;) {
-            if (buf[pos++] != SAMPLE_MARKER)
-                continue;
-            onSample(qint16(quint16(buf[pos] | buf[pos + 1] << 8)));
-            pos += 2;
-            ++packets;
-        }
-        return packets;
-    }
-
     std::vector<quint8> m_buffer;
+    std::vector<quint8> m_pending;
 };
 
 // The rule as worded, one library read per byte. Kept as the reference that drain() is checked

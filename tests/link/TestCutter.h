@@ -110,6 +110,32 @@ private slots:
         }
     }
 
+    // A sink that throws ends the tick; the samples after it come at the next tick, in order, as if
+    // their bytes had stayed in the bridge.
+    void throwingSinkLosesNothing()
+    {
+        const QByteArray stream = QByteArray::fromHex("FE0100 00 FE0200 FE0300 FE0400 FE05");
+        QueueSource source{stream};
+        SampleCutter cutter;
+        QList<int> seen;
+        bool threw = false;
+        try {
+            cutter.drain(source, [&](qint16 s) {
+                seen << s;
+                if (s == 2)
+                    throw std::runtime_error("conversion error");
+            });
+        } catch (const std::runtime_error&) {
+            threw = true;
+        }
+        QVERIFY(threw);
+        QCOMPARE(seen, (QList<int>{1, 2}));
+        source.bytes += QByteArray::fromHex("00");  // the rest of the last packet arrives
+        cutter.drain(source, [&](qint16 s) { seen << s; });
+        QCOMPARE(seen, (QList<int>{1, 2, 3, 4, 5}));
+        QVERIFY(source.bytes.isEmpty());
+    }
+
     // At the line rate a tick drains thousands of packets in a handful of library calls.
     void lineRateTickTakesFewCalls()
     {
