@@ -1,0 +1,90 @@
+// What a gauge update costs: a value change (dynamic layer plus showing it) against a full redraw (both
+// layers plus showing them), at the station's small panel size and at a large one, with and without a
+// background picture composed through the mask.
+#include "AnalogMeter.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <qtestsupport_widgets.h>
+
+namespace {
+
+std::unique_ptr<TAnalogMeter> makeGauge(int w, int h, bool background)
+{
+    auto g = std::make_unique<TAnalogMeter>();
+    g->setShowTicksScale(true);
+    if (background) {
+        QImage picture(w, h, QImage::Format_RGB32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                picture.setPixel(x, y, qRgb(x & 0xFF, y & 0xFF, 128));
+        g->setBackGround(picture);
+        g->setShowBackground(true);
+    }
+    g->resize(w, h);
+    g->show();
+    if (!QTest::qWaitForWindowExposed(g.get()))
+        return nullptr;
+    return g;
+}
+
+void setLabels(benchmark::State& state)
+{
+    state.SetLabel(std::to_string(state.range(0)) + "x" + std::to_string(state.range(1)) +
+                   (state.range(2) ? " background" : " plain"));
+}
+
+void BM_ValueChange(benchmark::State& state)
+{
+    const auto g = makeGauge(int(state.range(0)), int(state.range(1)), state.range(2) != 0);
+    if (!g) {
+        state.SkipWithError("gauge window not exposed");
+        return;
+    }
+    float value = 0;
+    for (auto _ : state) {
+        value = value > 90 ? 3.7f : value + 7.3f; // every write changes the value
+        g->setValue(value);
+    }
+    setLabels(state);
+}
+
+// RedrawAll is what every appearance write costs.
+void BM_FullRedraw(benchmark::State& state)
+{
+    const auto g = makeGauge(int(state.range(0)), int(state.range(1)), state.range(2) != 0);
+    if (!g) {
+        state.SkipWithError("gauge window not exposed");
+        return;
+    }
+    g->setValue(42.4f);
+    for (auto _ : state)
+        g->RedrawAll();
+    setLabels(state);
+}
+
+void sizes(benchmark::internal::Benchmark* b)
+{
+    for (int background : {0, 1}) {
+        b->Args({150, 92, background});
+        b->Args({600, 400, background});
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_ValueChange)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullRedraw)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,81 @@
+// Writes PNG pictures of the gauge set-ups the station uses and of the default gauge, for looking at:
+//   gauge_snapshots <folder>
+#include "AnalogMeter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+
+namespace {
+
+// The station's gauge: 0..120 % of the nominal over 180 degrees, five ticks, OK zone yellow up to
+// 110 %, red above.
+void setUpStationGauge(TAnalogMeter& g, float nominal, const QString& unit)
+{
+    g.setAngularRange(180);
+    g.setCaption(unit);
+    g.setEnableZoneEvents(false);
+    g.setMax(nominal * 1.2f);
+    g.setLowZoneValue(nominal);
+    g.setHighZoneValue(nominal * 1.1f);
+    g.setLowZoneColor(g.Color());
+    g.setOKZoneColor(clYellow);
+    g.setHighZoneColor(clRed);
+    g.setNeedleWidth(3);
+    g.setShowTicksScale(true);
+    g.setShowValue(false);
+    g.setTickCount(5);
+    g.setTickDigits(2);
+}
+
+void save(TAnalogMeter& g, const QString& path)
+{
+    g.show();
+    g.grab().toImage().save(path);
+    g.hide();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QDir dir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
+
+    TAnalogMeter current;
+    current.resize(250, 200);
+    setUpStationGauge(current, 50, QStringLiteral("Нм"));
+    current.setValue(32.5f);
+    save(current, dir.filePath("gauge-station-current.png"));
+
+    TAnalogMeter peak;
+    peak.resize(250, 200);
+    setUpStationGauge(peak, 50, QStringLiteral("Нм"));
+    peak.setValue(57.1f);
+    save(peak, dir.filePath("gauge-station-max.png"));
+
+    TAnalogMeter standard;
+    standard.resize(121, 117);
+    standard.setValue(63.4f);
+    save(standard, dir.filePath("gauge-default.png"));
+
+    TAnalogMeter large;
+    large.resize(300, 280);
+    large.setShowTicksScale(true);
+    large.setValue(93.0f);
+    save(large, dir.filePath("gauge-default-large.png"));
+
+    TAnalogMeter pictured;
+    pictured.resize(300, 280);
+    QImage picture(300, 280, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(40 + x / 3, 90 + y / 4, 160));
+    pictured.setBackGround(picture);
+    pictured.setShowBackground(true);
+    pictured.setShowTicksScale(true);
+    pictured.setCaptionPosition(TAnalogMeter::cpBottom);
+    pictured.setValue(47.0f);
+    save(pictured, dir.filePath("gauge-background.png"));
+    return 0;
+}
