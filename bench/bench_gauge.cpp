@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <memory>
 #include <qtestsupport_widgets.h>
 
@@ -64,6 +65,38 @@ void BM_FullRedraw(benchmark::State& state)
     setLabels(state);
 }
 
+// Both operations in turn on the same gauge, so a busy machine slows them alike: the counters give the
+// mean of each and the ratio of value change to full redraw.
+void BM_ValueChangeVsFullRedraw(benchmark::State& state)
+{
+    const auto g = makeGauge(int(state.range(0)), int(state.range(1)), state.range(2) != 0);
+    if (!g) {
+        state.SkipWithError("gauge window not exposed");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::duration change{};
+    Clock::duration full{};
+    float value = 0;
+    for (auto _ : state) {
+        value = value > 90 ? 3.7f : value + 7.3f;
+        const auto t0 = Clock::now();
+        g->setValue(value);
+        const auto t1 = Clock::now();
+        g->RedrawAll();
+        const auto t2 = Clock::now();
+        change += t1 - t0;
+        full += t2 - t1;
+    }
+    const double n = double(state.iterations());
+    const double changeUs = std::chrono::duration<double, std::micro>(change).count() / n;
+    const double fullUs = std::chrono::duration<double, std::micro>(full).count() / n;
+    state.counters["change_us"] = changeUs;
+    state.counters["full_us"] = fullUs;
+    state.counters["ratio"] = changeUs / fullUs;
+    setLabels(state);
+}
+
 void sizes(benchmark::internal::Benchmark* b)
 {
     for (int background : {0, 1}) {
@@ -76,6 +109,7 @@ void sizes(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_ValueChange)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullRedraw)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ValueChangeVsFullRedraw)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {

@@ -75,7 +75,7 @@ void TAnalogMeter::RedrawDynamic()
     if (FaceBitmap.isNull())
         return;
     DrawDynamic();
-    repaint(m_dirty); // only the part the dynamic layer touched
+    repaint(m_dirty.boundingRect()); // only the part the dynamic layer touched
 }
 
 bool TAnalogMeter::handlerAssigned(void (TAnalogMeter::*signal)(TAnalogMeter*)) const
@@ -456,8 +456,10 @@ void TAnalogMeter::resizeEvent(QResizeEvent* event)
 
 void TAnalogMeter::changeEvent(QEvent* event)
 {
-    // System colours resolve against the palette, so a theme change repaints everything.
-    if (event->type() == QEvent::PaletteChange && !FaceBitmap.isNull())
+    // System colours resolve against the palette and number texts follow the locale, so a change of
+    // either repaints everything.
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::LocaleChange) &&
+        !FaceBitmap.isNull())
         RedrawAll();
     QWidget::changeEvent(event);
 }

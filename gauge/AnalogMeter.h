@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QStaticText>
 #include <QString>
 #include <QWidget>
@@ -298,9 +299,10 @@ private:
         QStaticText text;
         int advance;
     };
-    const CachedText& cachedText(const QString& text, const QFont& font);
+    CachedText cachedText(const QString& text, const QFont& font);
     void drawZonePies(QPainter& p, bool onMask) const;
     void drawBackdrop();
+    void composeOverBackground(const QRegion& region);
     void composeOverBackground(const QRect& area);
 
     float m_min = 0;
@@ -367,5 +369,5 @@ private:
     QHash<QString, CachedText> m_textCache;
     QFont m_textCacheFont;
     // The part of the images changed since they were last shown, in logical pixels.
-    QRect m_dirty;
+    QRegion m_dirty;
 };

@@ -1,6 +1,6 @@
 // Drawing of TAnalogMeter: the static and dynamic layers and their presentation.
 //
-// Spec coordinates are whole pixels; shapes are drawn half a pixel in so that those coordinates fall on
+// The layout is in whole pixels; shapes are drawn half a pixel in so that those coordinates fall on
 // pixel centres, as the gauge's geometry assumes. Everything the dynamic layer draws again on every
 // value change without wiping it first (ticks, the ring's inner border, the frame, the value text) is
 // drawn without antialiasing, so repeated drawing leaves exactly the same pixels. Antialiased are the
@@ -19,6 +19,9 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -108,6 +111,24 @@ QPainterPath outlineOf(const QPainterPath& path, qreal width, qreal dpr)
     stroker.setCapStyle(Qt::SquareCap);
     stroker.setJoinStyle(Qt::BevelJoin);
     return flattened(stroker.createStroke(path), dpr);
+}
+
+// out = (backdrop AND NOT mask) OR (face AND mask) for n pixels; four at a time where SSE2 is there (every
+// x86-64), as the value change composes most of the control each time.
+void composeRow(const quint32* face, const quint32* mask, const quint32* backdrop, quint32* out, int n)
+{
+    int i = 0;
+#ifdef __SSE2__
+    for (; i + 4 <= n; i += 4) {
+        const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(face + i));
+        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(backdrop + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_or_si128(_mm_andnot_si128(m, b), _mm_and_si128(f, m)));
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = (backdrop[i] & ~mask[i]) | (face[i] & mask[i]);
 }
 
 QFont aliased(QFont font)
@@ -213,7 +234,7 @@ void TAnalogMeter::DrawStatic()
     FaceBitmap.fill(resolve(m_color));
     if (m_showBackground)
         MaskBitmap.fill(Qt::black);
-    m_dirty = QRect(0, 0, gaugeWidth(), gaugeHeight());
+    m_dirty = QRegion(0, 0, gaugeWidth(), gaugeHeight());
 
     if (m_showZones) {
         QPainter face(&FaceBitmap);
@@ -241,7 +262,7 @@ void TAnalogMeter::drawBackdrop()
 
 // ---- Dynamic layer ---------------------------------------------------------------------------------
 
-const TAnalogMeter::CachedText& TAnalogMeter::cachedText(const QString& text, const QFont& font)
+TAnalogMeter::CachedText TAnalogMeter::cachedText(const QString& text, const QFont& font)
 {
     // A value change draws the new value text and erases the old one, which was the new one the time
     // before, so a handful of entries serve nearly every draw.
@@ -333,10 +354,11 @@ void TAnalogMeter::DrawDynamic()
     const QPoint centre(m_centerX, m_centerY);
     // What this pass can change, so that only that part is composed and copied to the screen. The
     // frame and the ring's inner border come out as they were and need no copy.
-    QRect touched = QRect(m_centerX - m_innerRadiusX, m_centerY - m_innerRadiusY, 2 * m_innerRadiusX + 1,
+    QRegion touched(QRect(m_centerX - m_innerRadiusX, m_centerY - m_innerRadiusY, 2 * m_innerRadiusX + 1,
                           2 * m_innerRadiusY + 1)
                         .normalized()
-                        .adjusted(-2, -2, 2, 2);
+                        .adjusted(-3, -3, 3, 3),
+                    QRegion::Ellipse);
 
     // Inner dial: the ring's inner border, then one filled ellipse that wipes the old needle, knob, ticks,
     // labels and caption.
@@ -387,7 +409,7 @@ void TAnalogMeter::DrawDynamic()
 
     // Caption, on a box of the face colour.
     if (!m_caption.isEmpty()) {
-        const CachedText& caption = cachedText(m_caption, faceFont);
+        const CachedText caption = cachedText(m_caption, faceFont);
         const QRect box = captionBox(caption.advance);
         touched |= textBounds(faceFont, box);
         face.fillRect(box, color);
@@ -407,7 +429,7 @@ void TAnalogMeter::DrawDynamic()
     // which leaves the ring and the frame around it alone.
     const QFont valueFont = aliased(m_font);
     if (m_showValue) {
-        const CachedText& old = cachedText(FormatFixed(m_oldValue, m_valueDigits), valueFont);
+        const CachedText old = cachedText(FormatFixed(m_oldValue, m_valueDigits), valueFont);
         const QRect box = valueTextBox(old.advance);
         touched |= textBounds(valueFont, box);
         face.setFont(valueFont);
@@ -451,7 +473,7 @@ void TAnalogMeter::DrawDynamic()
 
     // Value text.
     if (m_showValue) {
-        const CachedText& text = cachedText(FormatFixed(m_value, m_valueDigits), valueFont);
+        const CachedText text = cachedText(FormatFixed(m_value, m_valueDigits), valueFont);
         const QRect box = valueTextBox(text.advance);
         touched |= textBounds(valueFont, box);
         face.setFont(valueFont);
@@ -488,6 +510,12 @@ void TAnalogMeter::DrawDynamic()
 
 // ---- Presentation ----------------------------------------------------------------------------------
 
+void TAnalogMeter::composeOverBackground(const QRegion& region)
+{
+    for (const QRect& area : region)
+        composeOverBackground(area);
+}
+
 void TAnalogMeter::composeOverBackground(const QRect& area)
 {
     // The picture where the mask is black, the face where it is white: composite = (backdrop AND NOT
@@ -498,15 +526,12 @@ void TAnalogMeter::composeOverBackground(const QRect& area)
                                QPoint(int(std::ceil((area.right() + 1) * dpr)) - 1,
                                       int(std::ceil((area.bottom() + 1) * dpr)) - 1))
                              .intersected(FaceBitmap.rect());
+    const int x = pixels.left();
     for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
-        // Four distinct images: promising the compiler they do not overlap lets it vectorise the loop.
-        const quint32* __restrict face = reinterpret_cast<const quint32*>(FaceBitmap.constScanLine(y));
-        const quint32* __restrict mask = reinterpret_cast<const quint32*>(MaskBitmap.constScanLine(y));
-        const quint32* __restrict backdrop =
-            reinterpret_cast<const quint32*>(BackdropBitmap.constScanLine(y));
-        quint32* __restrict out = reinterpret_cast<quint32*>(CompositeBitmap.scanLine(y));
-        for (int x = pixels.left(); x <= pixels.right(); ++x)
-            out[x] = (backdrop[x] & ~mask[x]) | (face[x] & mask[x]);
+        composeRow(reinterpret_cast<const quint32*>(FaceBitmap.constScanLine(y)) + x,
+                   reinterpret_cast<const quint32*>(MaskBitmap.constScanLine(y)) + x,
+                   reinterpret_cast<const quint32*>(BackdropBitmap.constScanLine(y)) + x,
+                   reinterpret_cast<quint32*>(CompositeBitmap.scanLine(y)) + x, pixels.width());
     }
 }
 
@@ -516,7 +541,7 @@ void TAnalogMeter::Present()
     screen.setCompositionMode(QPainter::CompositionMode_Source);
     if (m_showBackground && !m_dirty.isEmpty())
         composeOverBackground(m_dirty);
-    m_dirty = QRect();
+    m_dirty = QRegion();
     // Qt clips the painter to the region being repainted, so only that part is copied.
     screen.drawImage(0, 0, m_showBackground ? CompositeBitmap : FaceBitmap);
 }
