@@ -1,11 +1,11 @@
 #include "IniFile.h"
 
 #include "Errors.h"
+#include "FileWrite.h"
 #include "NumberText.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace {
@@ -257,21 +257,7 @@ void IniFile::save() const
         bytes += line.text.toUtf8();
         bytes += lineEnd;
     }
-    // Unbuffered, so that a short write (a full disk) shows here: Qt 6.4 lets a buffered QSaveFile
-    // commit after its final flush wrote only part of the data, truncating the settings.
-    QSaveFile file(m_fileName);
-    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    if (written) {
-        written = file.write(bytes) == bytes.size() && file.commit();
-        if (!written)
-            file.cancelWriting();
-    }
-    if (!written) {
-        const QString reason = file.error() != QFileDevice::NoError
-                                   ? file.errorString()
-                                   : QStringLiteral("записано не всё (нет места на диске?)");
-        throw InOutError(QStringLiteral("Не удалось записать файл \"%1\": %2").arg(m_fileName, reason));
-    }
+    writeWholeFile(m_fileName, bytes);
 }
 
 bool IniFile::sectionExists(const QString& section) const
