@@ -10,16 +10,15 @@ void writeWholeFile(const QString& fileName, const QByteArray& bytes, bool allow
     // final flush wrote only part of the data, truncating the file.
     QSaveFile file(fileName);
     file.setDirectWriteFallback(allowDirectWrite);
-    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    if (written) {
-        written = file.write(bytes) == bytes.size() && file.commit();
-        if (!written)
-            file.cancelWriting();
+    QString reason;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        reason = file.errorString();
+    } else if (file.write(bytes) != bytes.size()) {
+        reason = QStringLiteral("записано не всё (нет места на диске?)");
+        file.cancelWriting();
+    } else if (!file.commit()) {
+        reason = file.errorString();
     }
-    if (!written) {
-        const QString reason = file.error() != QFileDevice::NoError
-                                   ? file.errorString()
-                                   : QStringLiteral("записано не всё (нет места на диске?)");
+    if (!reason.isNull())
         throw InOutError(QStringLiteral("Не удалось записать файл \"%1\": %2").arg(fileName, reason));
-    }
 }
