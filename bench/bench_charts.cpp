@@ -1,0 +1,142 @@
+// Cost of the track chart at the station's largest track (150000 samples, 600000 bytes): drawing it
+// and painting it the first time, against handing every point to the series; and writing its track
+// file.
+#include "FrameTrk.h"
+#include "Prompts.h"
+
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QFileInfo>
+#include <QLineSeries>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+class SilentPrompts : public Prompts
+{
+public:
+    void error(const QString&) override {}
+    void warning(const QString&) override {}
+    void information(const QString&) override {}
+    QString askSaveFileName(const FileDialogSpec&) override { return {}; }
+    QString askOpenFileName(const FileDialogSpec&) override { return {}; }
+    bool askText(const QString&, const QString&, QString&) override { return false; }
+};
+
+// A long tightening with sensor noise, as 32-bit little-endian floats.
+QByteArray trackBytes(int count)
+{
+    QByteArray bytes(qsizetype(count) * 4, Qt::Uninitialized);
+    for (int i = 0; i < count; ++i) {
+        const double t = double(i) / count;
+        const float v = float(30 * std::sin(3.0 * t) + 0.3 * std::sin(i * 0.7));
+        quint32 bits;
+        std::memcpy(&bits, &v, 4);
+        qToLittleEndian(bits, bytes.data() + qsizetype(i) * 4);
+    }
+    return bytes;
+}
+
+struct ShownFrame
+{
+    SilentPrompts prompts;
+    TFrmTrk frame{prompts};
+
+    ShownFrame()
+    {
+        frame.resize(596, 469);
+        frame.show();
+        QCoreApplication::processEvents();
+    }
+};
+
+void BM_DrawAndFirstPaint(benchmark::State& state)
+{
+    ShownFrame s;
+    const QByteArray bytes = trackBytes(int(state.range(0)));
+    const QByteArray other = trackBytes(int(state.range(0)) - 1);
+    bool flip = false;
+    for (auto _ : state) {
+        // A different track each time, as after every measurement.
+        s.frame.PDrawGraph(flip ? other : bytes, 0);
+        flip = !flip;
+        const QPixmap picture = s.frame.picture();
+        benchmark::DoNotOptimize(picture.cacheKey());
+    }
+    state.counters["series_points"] = double(s.frame.serMain->count());
+}
+BENCHMARK(BM_DrawAndFirstPaint)->Arg(1500)->Arg(150000)->Unit(benchmark::kMillisecond);
+
+// The same track with every point handed to the series: what the thinning saves.
+void BM_EveryPointAndFirstPaint(benchmark::State& state)
+{
+    ShownFrame s;
+    const QByteArray bytes = trackBytes(int(state.range(0)));
+    s.frame.PDrawGraph(bytes, 0);
+    QList<QPointF> all;
+    for (std::size_t i = 0; i < s.frame.track().values().size(); ++i)
+        all.append(QPointF(double(i + 1), s.frame.track().values()[i]));
+    for (auto _ : state) {
+        s.frame.serMain->clear();
+        s.frame.serMain->replace(all);
+        const QPixmap picture = s.frame.picture();
+        benchmark::DoNotOptimize(picture.cacheKey());
+    }
+}
+BENCHMARK(BM_EveryPointAndFirstPaint)->Arg(150000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_Resize(benchmark::State& state)
+{
+    ShownFrame s;
+    s.frame.PDrawGraph(trackBytes(150000), 0);
+    bool wide = false;
+    for (auto _ : state) {
+        s.frame.resize(wide ? 596 : 700, 469);
+        wide = !wide;
+        const QPixmap picture = s.frame.picture();
+        benchmark::DoNotOptimize(picture.cacheKey());
+    }
+}
+BENCHMARK(BM_Resize)->Unit(benchmark::kMillisecond);
+
+void BM_TrackFileText(benchmark::State& state)
+{
+    TrackModel model;
+    model.assign(trackBytes(int(state.range(0))), 0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(model.fileText());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_TrackFileText)->Arg(150000)->Unit(benchmark::kMillisecond);
+
+void BM_WriteTrackFile(benchmark::State& state)
+{
+    ShownFrame s;
+    s.frame.PDrawGraph(trackBytes(int(state.range(0))), 0);
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("track.csv"));
+    for (auto _ : state)
+        s.frame.writeTrackFile(fileName);
+    state.SetBytesProcessed(state.iterations() * QFileInfo(fileName).size());
+}
+BENCHMARK(BM_WriteTrackFile)->Arg(150000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,272 @@
+#include "FrameTrk.h"
+
+#include "ChartFiles.h"
+#include "ColumnReduction.h"
+#include "FileWrite.h"
+#include "Guard.h"
+
+#include <QAction>
+#include <QChart>
+#include <QChartView>
+#include <QClipboard>
+#include <QGraphicsLayout>
+#include <QGuiApplication>
+#include <QLineSeries>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <algorithm>
+
+namespace {
+
+// The points axis always starts at 0 and reaches at least 1, whatever the number of points.
+constexpr AxisBound pointAxisMin{true, 0};
+constexpr AxisBound pointAxisMax{true, 1};
+
+// Room for one axis mark label: a point number up to "150000" across, a value line up and down.
+constexpr int pixelsPerPointMark = 80;
+constexpr int pixelsPerValueMark = 40;
+
+// Columns to thin to while the chart has not been laid out yet; the real plot area replaces it as
+// soon as there is one.
+constexpr double columnsBeforeLayout = 4096;
+
+QFont labelFont(const QFont& base)
+{
+    QFont font = base;
+    font.setPixelSize(13);
+    return font;
+}
+
+// The axis draws a mark for every step at once, so a range and a step must never meet that make
+// millions of marks: a range of 150000 with the step of 0..1, or a small step kept from a small range.
+// The step is widened before the range changes and narrowed after.
+void setDynamicTicks(QValueAxis* axis, AxisRange range, double step)
+{
+    axis->setTickInterval(std::max(axis->tickInterval(), step));
+    axis->setRange(range.min, range.max);
+    axis->setTickInterval(step);
+}
+
+QFont titleFont()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(13);
+    font.setBold(true);
+    return font;
+}
+
+} // namespace
+
+TFrmTrk::TFrmTrk(Prompts& prompts, QWidget* parent)
+    : QFrame(parent), m_prompts(prompts), m_valueAxis(new QValueAxis(this)), m_pointAxis(new QValueAxis(this))
+{
+    auto* chart = new QChart;
+    chart->legend()->hide();
+    chart->setBackgroundRoundness(0);
+    chart->setMargins(QMargins(2, 6, 12, 2));
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+
+    serMain = new QLineSeries(chart);
+    serMain->setObjectName(QStringLiteral("serMain"));
+    chart->addSeries(serMain);
+    // A one-pixel line: a track is dense, and a wider pen smears the sensor's noise into a band.
+    QPen pen = serMain->pen();
+    pen.setWidthF(1);
+    serMain->setPen(pen);
+
+    Chart = new QChartView(chart, this);
+    Chart->setObjectName(QStringLiteral("Chart"));
+    Chart->setRenderHint(QPainter::Antialiasing);
+    Chart->setFrameShape(QFrame::NoFrame);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Chart);
+
+    setUpAxes();
+
+    pmTrk = new QMenu(this);
+    pmTrk->setObjectName(QStringLiteral("pmTrk"));
+    miSaveToFile = pmTrk->addAction(QStringLiteral("Сохранить трек в bmp-файл"));
+    miSaveToFile->setObjectName(QStringLiteral("miSaveToFile"));
+    miSaveToClipboard = pmTrk->addAction(QStringLiteral("Сохранить трек в карман"));
+    miSaveToClipboard->setObjectName(QStringLiteral("miSaveToClipboard"));
+    connect(miSaveToFile, &QAction::triggered, this,
+            [this] { guarded(m_prompts, [this] { miSaveToFileClick(); }); });
+    connect(miSaveToClipboard, &QAction::triggered, this,
+            [this] { guarded(m_prompts, [this] { miSaveToClipboardClick(); }); });
+    Chart->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Chart, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { pmTrk->popup(Chart->mapToGlobal(pos)); });
+    Chart->viewport()->installEventFilter(this);
+
+    // The picture dialog preselects bitmaps; the track file dialog preselects all files.
+    spdTrk.defaultSuffix = QStringLiteral("bmp");
+    spdTrk.filters = qtFileFilters(QStringLiteral("All files (*.*)|*.*|Bitmaps (*.bmp)|*.bmp"), 1);
+    spdTrk.confirmOverwrite = false;
+    SaveDialog.title = QStringLiteral("Укажите файл данных трека");
+    SaveDialog.defaultSuffix = QStringLiteral("csv");
+    SaveDialog.filters = qtFileFilters(QStringLiteral("All files (*.*)|*.*|Track files (*.trk)|*.trk"), 0);
+    SaveDialog.directory = QStringLiteral(".");
+    SaveDialog.confirmOverwrite = false;
+
+    connect(chart, &QChart::plotAreaChanged, this, [this] { updateSeries(); });
+    updateAxes();
+}
+
+void TFrmTrk::setUpAxes()
+{
+    QChart* chart = Chart->chart();
+    applyLocale();
+    chart->setLocalizeNumbers(true);
+
+    // The value axis is added first: it is the chart's first axis, whose title the unit switch sets.
+    m_valueAxis->setObjectName(QStringLiteral("valueAxis"));
+    m_valueAxis->setGridLineVisible(true);
+    m_valueAxis->setMinorGridLineVisible(false);
+    m_valueAxis->setLabelsFont(labelFont(font()));
+    m_valueAxis->setTitleFont(titleFont());
+    m_valueAxis->setTitleText(QStringLiteral("Момент, Нм"));
+    m_valueAxis->setTickType(QValueAxis::TicksDynamic);
+    m_valueAxis->setTickAnchor(0);
+    chart->addAxis(m_valueAxis, Qt::AlignLeft);
+
+    m_pointAxis->setObjectName(QStringLiteral("pointAxis"));
+    m_pointAxis->setGridLineVisible(false);
+    m_pointAxis->setMinorGridLineVisible(false);
+    m_pointAxis->setLabelsFont(labelFont(font()));
+    m_pointAxis->setTitleFont(titleFont());
+    m_pointAxis->setTitleText(QStringLiteral("Точки измерения"));
+    m_pointAxis->setLabelFormat(QStringLiteral("%.0f"));
+    m_pointAxis->setTickType(QValueAxis::TicksDynamic);
+    m_pointAxis->setTickAnchor(0);
+    chart->addAxis(m_pointAxis, Qt::AlignBottom);
+
+    serMain->attachAxis(m_pointAxis);
+    serMain->attachAxis(m_valueAxis);
+}
+
+void TFrmTrk::applyLocale()
+{
+    // Numbers in the user's format, without group separators ("150000", "12,5").
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    if (Chart->chart()->locale() != locale)
+        Chart->chart()->setLocale(locale);
+}
+
+void TFrmTrk::PDrawGraph(const QByteArray& track, qint32 threadDir)
+{
+    applyLocale();
+    m_track.assign(track, threadDir);
+    if (const auto extent = m_track.extent()) {
+        const AxisRange framed = marginRange(*extent);
+        m_valueMax = {true, framed.max};
+        m_valueMin = {true, framed.min};
+    }
+    updateAxes();
+    updateSeries();
+}
+
+void TFrmTrk::PClearGraph()
+{
+    m_track.clear();
+    m_valueMax.inUse = false;
+    m_valueMin.inUse = false;
+    updateAxes();
+    updateSeries();
+}
+
+void TFrmTrk::setValueAxisTitle(const QString& title)
+{
+    m_valueAxis->setTitleText(title);
+}
+
+void TFrmTrk::updateAxes()
+{
+    const auto points =
+        m_track.isEmpty() ? std::nullopt : std::optional<AxisRange>(AxisRange{1, double(m_track.size())});
+    const AxisRange x = visibleRange(points, pointAxisMin, pointAxisMax);
+    const AxisRange y = visibleRange(m_track.extent(), m_valueMin, m_valueMax);
+
+    // Mark spacing follows the frame's size, not the plot area's, so that the labels' widths, which
+    // move the plot area, cannot feed back into it.
+    const int pointMarks = std::max(1, (width() - 80) / pixelsPerPointMark);
+    const int valueMarks = std::max(1, (height() - 60) / pixelsPerValueMark);
+    const double pointStep = niceTickStep(x.max - x.min, pointMarks, 1);
+    const double valueStep = niceTickStep(y.max - y.min, valueMarks);
+
+    setDynamicTicks(m_pointAxis, x, pointStep);
+    setDynamicTicks(m_valueAxis, y, valueStep);
+    m_valueAxis->setLabelFormat(labelFormatForStep(valueStep));
+}
+
+void TFrmTrk::updateSeries()
+{
+    if (m_track.isEmpty()) {
+        serMain->clear();
+        return;
+    }
+    const QRectF plot = Chart->chart()->plotArea();
+    // Columns at least half a pixel wide: the picture stays the same on a screen of up to twice the
+    // density without thinning again when the window moves there.
+    const double ratio = std::max(2.0, Chart->devicePixelRatioF());
+    ColumnMapping mapping{m_pointAxis->min(), m_pointAxis->max(), plot.left() * ratio, plot.width() * ratio};
+    if (!mapping.isValid()) {
+        mapping.left = 0;
+        mapping.width = columnsBeforeLayout;
+    }
+    serMain->replace(reduceToColumns(m_track.values(), mapping));
+}
+
+void TFrmTrk::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    updateAxes();
+}
+
+bool TFrmTrk::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Chart->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        guarded(m_prompts, [this] { ChartDblClick(); });
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void TFrmTrk::ChartDblClick()
+{
+    if (m_track.isEmpty())
+        return;
+    const QString fileName = m_prompts.askSaveFileName(SaveDialog);
+    if (fileName.isEmpty())
+        return;
+    writeTrackFile(fileName);
+}
+
+void TFrmTrk::writeTrackFile(const QString& fileName) const
+{
+    // The track file is an export the chart can write again at will: where the folder forbids the
+    // temporary file but the file itself is writable, it is written in place.
+    writeWholeFile(fileName, m_track.fileText(), true);
+}
+
+QPixmap TFrmTrk::picture() const
+{
+    return Chart->grab();
+}
+
+void TFrmTrk::miSaveToFileClick()
+{
+    const QString fileName = m_prompts.askSaveFileName(spdTrk);
+    if (fileName.isEmpty())
+        return;
+    saveBitmapFile(picture().toImage(), fileName);
+}
+
+void TFrmTrk::miSaveToClipboardClick()
+{
+    QGuiApplication::clipboard()->setPixmap(picture());
+}

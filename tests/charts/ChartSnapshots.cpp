@@ -1,0 +1,75 @@
+// Pictures of the track chart at the station panel's size, for a person to look at:
+// chart_snapshots [folder] writes track-right.png, track-left.png, track-one.png and track-empty.png.
+#include "ChartsTestSupport.h"
+#include "FrameTrk.h"
+#include "Prompts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QRandomGenerator>
+#include <cmath>
+
+namespace {
+
+class SilentPrompts : public Prompts
+{
+public:
+    void error(const QString&) override {}
+    void warning(const QString&) override {}
+    void information(const QString&) override {}
+    QString askSaveFileName(const FileDialogSpec&) override { return {}; }
+    QString askOpenFileName(const FileDialogSpec&) override { return {}; }
+    bool askText(const QString&, const QString&, QString&) override { return false; }
+};
+
+// A tightening as the station records it: from the 5 Nm threshold up to about 30 Nm, a short hold,
+// the release, and the fixation pause near zero; sensor samples with two decimals and some noise.
+QList<float> tightening(float sign)
+{
+    QRandomGenerator random(2024);
+    QList<float> samples;
+    const auto add = [&](double torque) {
+        const double noisy = torque + random.bounded(0.16) - 0.08;
+        samples << sign * float(std::round(noisy * 100) / 100);
+    };
+    for (int i = 0; i < 1500; ++i)
+        add(5 + 25.2 * std::pow(i / 1500.0, 1.3));
+    for (int i = 0; i < 250; ++i)
+        add(30.2 - 0.3 * i / 250.0);
+    for (int i = 0; i < 300; ++i)
+        add(29.9 * (1 - i / 300.0));
+    for (int i = 0; i < 900; ++i)
+        add(0.1);
+    return samples;
+}
+
+void snapshot(TFrmTrk& frame, const QString& fileName)
+{
+    QCoreApplication::processEvents();
+    frame.picture().save(fileName, "PNG");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath());
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+
+    SilentPrompts prompts;
+    TFrmTrk frame(prompts);
+    frame.resize(596, 469);
+    frame.show();
+
+    snapshot(frame, folder.filePath(QStringLiteral("track-empty.png")));
+    frame.PDrawGraph(trackBytes(tightening(1)), 0);
+    snapshot(frame, folder.filePath(QStringLiteral("track-right.png")));
+    frame.setValueAxisTitle(QStringLiteral("Момент, кгсм"));
+    frame.PDrawGraph(trackBytes(tightening(-1)), 1);
+    snapshot(frame, folder.filePath(QStringLiteral("track-left.png")));
+    frame.setValueAxisTitle(QStringLiteral("Момент, Нм"));
+    frame.PDrawGraph(trackBytes({12.34f}), 0);
+    snapshot(frame, folder.filePath(QStringLiteral("track-one.png")));
+    return 0;
+}

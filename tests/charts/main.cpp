@@ -1,0 +1,5 @@
+#include "TestFrameTrk.h"
+#include "TestMain.h"
+#include "TestTrackModel.h"
+
+ZETRA_TEST_MAIN(TestTrackModel, TestFrameTrk)
