@@ -1,0 +1,16 @@
+#include "SystemServer.h"
+
+#ifdef ZETRA_EXCEL_ACTIVEQT
+#include "AxServer.h"
+#else
+#include "XlsxServer.h"
+#endif
+
+std::unique_ptr<AutomationServer> createSystemAutomationServer()
+{
+#ifdef ZETRA_EXCEL_ACTIVEQT
+    return std::make_unique<AxServer>();
+#else
+    return std::make_unique<XlsxServer>();
+#endif
+}

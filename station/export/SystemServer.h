@@ -1,0 +1,10 @@
+#pragma once
+
+#include "Automation.h"
+
+#include <memory>
+
+// The automation server the program uses: the spreadsheet application itself through ActiveQt on a
+// Windows build made with ZETRA_EXCEL_ACTIVEQT, otherwise the .xlsx stand-in that opens the
+// operator's spreadsheet program.
+std::unique_ptr<AutomationServer> createSystemAutomationServer();
