@@ -65,6 +65,9 @@ TFormMain::TFormMain(TDM& dm, Prompts& prompts, QWidget* parent)
 
     resize(kClientWidth, kClientHeight);
 
+    connect(FrmTst1, &TFrmTst::ShowNominalRequested, this, &TFormMain::ShowNominal);
+    connect(FrmTst1, &TFrmTst::LoadedNoteChanged, m_panels[2], &QLabel::setText);
+
     TimerCheck->setInterval(1000);
     connect(TimerCheck, &QTimer::timeout, this, &TFormMain::guardedTick);
 }
@@ -149,8 +152,13 @@ void TFormMain::TimerCheckTimer()
     }
 
     qint32 index = -1;
-    if (!FindDevice(index))
+    if (!FindDevice(index)) {
+        // A bridge this user may not open never qualifies: say so instead of the plain state, and take
+        // the note back once it no longer holds. With the bridge closed the panel shows nothing else.
+        const QString problem = usbx.AccessProblem();
+        setState(problem.isEmpty() ? kDisconnected : problem);
         return;
+    }
     qCInfo(lcApp) << "sensor found at index" << index;
 
     m_dm.OpenDevice(index);

@@ -4,8 +4,14 @@
 #include "DemoRig.h"
 #include "IniFile.h"
 #include "Main.h"
-#include "NoBridgeLibrary.h"
 #include "QtPrompts.h"
+#if defined(ZETRA_BRIDGE_LIBUSB)
+#include "UsbBridgeLibrary.h"
+#elif defined(ZETRA_BRIDGE_VENDOR_DLL)
+#include "DllBridgeLibrary.h"
+#else
+#include "NoBridgeLibrary.h"
+#endif
 
 #include <QCommandLineParser>
 #include <memory>
@@ -19,6 +25,19 @@ struct Bridge
     std::unique_ptr<BridgeLibrary> real;
     BridgeLibrary& library() { return demo ? static_cast<BridgeLibrary&>(demo->bridge) : *real; }
 };
+
+// The real chip as this platform reaches it: directly over USB on Linux, through the chip maker's
+// library on Windows, and not at all elsewhere.
+std::unique_ptr<BridgeLibrary> makeRealBridge()
+{
+#if defined(ZETRA_BRIDGE_LIBUSB)
+    return std::make_unique<UsbBridgeLibrary>();
+#elif defined(ZETRA_BRIDGE_VENDOR_DLL)
+    return std::make_unique<DllBridgeLibrary>();
+#else
+    return std::make_unique<NoBridgeLibrary>();
+#endif
+}
 
 } // namespace
 
@@ -40,7 +59,7 @@ int main(int argc, char** argv)
     if (parser.isSet(simulator))
         bridge.demo = std::make_unique<DemoRig>(clock, quint32(QDateTime::currentMSecsSinceEpoch()));
     else
-        bridge.real = std::make_unique<NoBridgeLibrary>();
+        bridge.real = makeRealBridge();
 
     QtPrompts prompts;
     app.setPrompts(&prompts);

@@ -65,4 +65,8 @@ public:
     // The operating system's message for the calling thread's last error code, for status
     // SI_SYSTEM_ERROR_CODE. Backends on top of the C library can keep this default (errno).
     virtual QString lastSystemErrorText() const;
+
+    // A short status-bar text when a bridge is attached that this user may not open (the search then
+    // passes it over, as it has no readable serial number), else empty. Valid after a search.
+    virtual QString accessProblem() const { return {}; }
 };

@@ -60,6 +60,8 @@ public:
     qint32 GetSerialNumber(qint32 index);
     // Holds RTS active (1) or inactive (0); DTR inactive, no flow control.
     void SetRTS(quint8 rtsMaskCode);
+    // The library's note on bridges this user may not open, for the status bar; empty when none.
+    QString AccessProblem() const { return m_lib.accessProblem(); }
 
     quint8 BaudRate() const { return m_baudRate; }
     quint8 Parity() const { return m_parity; }

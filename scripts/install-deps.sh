@@ -12,6 +12,7 @@ packages=(
   fonts-liberation fonts-crosextra-carlito fonts-dejavu-core
   poppler-utils python3-openpyxl
   clang-14 libclang-rt-14-dev
+  umockdev libumockdev-dev g++-mingw-w64-x86-64
 )
 
 missing=()

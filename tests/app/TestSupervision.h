@@ -1,6 +1,8 @@
 #pragma once
 
+#include "AnalogMeter.h"
 #include "FrameTst.h"
+#include "LocaleScope.h"
 #include "IniFile.h"
 #include "Main.h"
 #include "SimRig.h"
@@ -8,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -277,5 +280,104 @@ private slots:
         f.show();
         QCOMPARE(f.form->pos(), QPoint(150, 40));
         QCOMPARE(f.form->size(), QSize(1024, 500));
+    }
+
+    // The whole road on the simulated sensor: connected, the readouts follow the load, zeroing brings
+    // them back, and the unit switch rescales the gauges and the status-bar nominal.
+    void stationFollowsTheSensor()
+    {
+        const LocaleScope c(QLocale::c());
+        Fixture f;
+        f.bridge.addDevice("12", f.sensor);
+        TFrmTst* st = f.show().FrmTst1;
+        QVERIFY(st->TimerOpros->isActive());
+        f.sensor->setLoadNm(12.34);
+        f.clock.advanceMs(200);
+        st->TimerOprosTimer();
+        st->TimerShowTimer();
+        QCOMPARE(st->lbValueCur->text(), QStringLiteral("12.34"));
+        QCOMPARE(st->MeterCur->Value(), 12.34f);
+
+        st->bbSetZero->click();
+        f.clock.advanceMs(200);
+        st->TimerOprosTimer();
+        st->TimerShowTimer();
+        QCOMPARE(st->lbValueCur->text(), QStringLiteral("0.00"));
+
+        st->rbKgsm->click();
+        QCOMPARE(f.nominalPanel(), QStringLiteral("  5.10 кгсм"));
+        QCOMPARE(st->MeterCur->Max(), float(float(50 * 0.10197162L) * 1.2L));
+        QCOMPARE(st->MeterMax->Caption(), QStringLiteral("кгсм"));
+        f.sensor->setLoadNm(20);
+        f.clock.advanceMs(200);
+        st->TimerOprosTimer();
+        st->TimerShowTimer();
+        QCOMPARE(st->lbValueCur->text(), QStringLiteral("0.781"));  // 20 - 12.34 zeroed away = 7.66 Nm
+    }
+
+    // A bridge this user may not open is no sensor to the search. While nothing qualifies, the
+    // library's note on it takes the state panel; the plain state comes back when the note goes, and
+    // a sensor found is set up as ever.
+    void accessProblemShownWhileNothingQualifies()
+    {
+        // The simulated bus behind a library that has a note on access.
+        struct NotedBridge final : BridgeLibrary
+        {
+            explicit NotedBridge(SimBridge& bus) : sim(bus) {}
+            SimBridge& sim;
+            QString note;
+
+            qint32 GetNumDevices(quint32* n) override { return sim.GetNumDevices(n); }
+            qint32 GetProductString(quint32 i, char* b, quint32 f) override
+            {
+                return sim.GetProductString(i, b, f);
+            }
+            qint32 Open(quint32 i, SiHandle* h) override { return sim.Open(i, h); }
+            qint32 Close(SiHandle h) override { return sim.Close(h); }
+            qint32 Read(SiHandle h, void* b, quint32 n, quint32* r) override { return sim.Read(h, b, n, r); }
+            qint32 Write(SiHandle h, const void* b, quint32 n, quint32* w) override
+            {
+                return sim.Write(h, b, n, w);
+            }
+            qint32 FlushBuffers(SiHandle h, quint8 t, quint8 r) override { return sim.FlushBuffers(h, t, r); }
+            qint32 SetTimeouts(quint32 r, quint32 w) override { return sim.SetTimeouts(r, w); }
+            qint32 GetTimeouts(quint32* r, quint32* w) override { return sim.GetTimeouts(r, w); }
+            qint32 CheckRXQueue(SiHandle h, quint32* n, quint32* s) override
+            {
+                return sim.CheckRXQueue(h, n, s);
+            }
+            qint32 SetBaudRate(SiHandle h, quint32 b) override { return sim.SetBaudRate(h, b); }
+            qint32 SetLineControl(SiHandle h, quint16 l) override { return sim.SetLineControl(h, l); }
+            qint32 SetFlowControl(SiHandle h, quint8 cts, quint8 rts, quint8 dtr, quint8 dsr, quint8 dcd,
+                                  bool x) override
+            {
+                return sim.SetFlowControl(h, cts, rts, dtr, dsr, dcd, x);
+            }
+            qint32 GetPartNumber(SiHandle h, quint8* p) override { return sim.GetPartNumber(h, p); }
+            QString accessProblem() const override { return note; }
+        };
+        const QString note = QStringLiteral(" Нет доступа к датчику: нужно правило udev");
+        Fixture f;
+        f.bridge.addDevice("ABC"); // a bridge, but not a sensor
+        NotedBridge library(f.bridge);
+        library.note = note;
+        TDM dm(library, f.prompts, f.clock, f.iniPath());
+        TFormMain form(dm, f.prompts);
+        form.show();
+        QCOMPARE(form.panel(1)->text(), note);
+
+        library.note.clear();
+        form.TimerCheckTimer();
+        QCOMPARE(form.panel(1)->text(), QStringLiteral(" Датчик отключен..."));
+
+        library.note = note;
+        f.bridge.addDevice("12", f.sensor);
+        form.TimerCheckTimer();
+        QVERIFY(form.FrmTst1->bbSetZero->isEnabled());
+        QCOMPARE(form.panel(1)->text(), QString());
+        QCOMPARE(form.panel(0)->text(), QStringLiteral("  50 Нм"));
+        form.TimerCheckTimer(); // running: the tick only probes
+        QCOMPARE(form.panel(1)->text(), QString());
+        QVERIFY(f.prompts.texts().isEmpty());
     }
 };

@@ -1,5 +1,6 @@
+#include "TestFrameRep.h"
 #include "TestFrameTrk.h"
 #include "TestMain.h"
 #include "TestTrackModel.h"
 
-ZETRA_TEST_MAIN(TestTrackModel, TestFrameTrk)
+ZETRA_TEST_MAIN(TestTrackModel, TestFrameTrk, TestFrameRep)

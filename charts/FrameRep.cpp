@@ -1,0 +1,429 @@
+#include "FrameRep.h"
+
+#include "Capability.h"
+#include "ChartFiles.h"
+#include "Guard.h"
+#include "Logging.h"
+#include "NumberText.h"
+#include "report/ReportErrors.h"
+#include "report/ReportPreview.h"
+
+#include <QAction>
+#include <QChart>
+#include <QChartView>
+#include <QClipboard>
+#include <QFile>
+#include <QGraphicsLayout>
+#include <QGraphicsSimpleTextItem>
+#include <QGuiApplication>
+#include <QLineSeries>
+#include <QLocale>
+#include <QMenu>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScatterSeries>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <algorithm>
+
+namespace {
+
+const QColor kLineColor(26, 91, 37);     // dark green
+const QColor kInside(0x00, 0x80, 0x00);  // green
+const QColor kOutside(0xFF, 0x00, 0x00); // red
+const QColor kBandLine(0, 0, 0, 128);    // black at half transparency
+constexpr double kMarkerSize = 12;       // a diamond 6 pixels from the centre to each corner
+constexpr int kLabelPixels = 16;
+
+// The automatic range: widened by 2 % of its span on each side, or by 1 when it has no span.
+std::pair<double, double> widened(double lo, double hi)
+{
+    if (hi - lo == 0)
+        return {lo - 1, hi + 1};
+    const double margin = (hi - lo) * 0.02;
+    return {lo - margin, hi + margin};
+}
+
+QLineSeries* bandLine(QChart* chart, const char* name, Qt::PenStyle style, int width)
+{
+    auto* s = new QLineSeries(chart);
+    s->setObjectName(QLatin1String(name));
+    QPen pen(kBandLine, width, style);
+    s->setPen(pen);
+    s->setVisible(false);
+    chart->addSeries(s);
+    return s;
+}
+
+} // namespace
+
+TFrmRep::TFrmRep(Prompts& prompts, QWidget* parent)
+    : QFrame(parent), m_prompts(prompts), m_valueAxis(new QValueAxis(this)), m_pointAxis(new QValueAxis(this))
+{
+    setObjectName(QStringLiteral("FrmRep"));
+
+    auto* chart = new QChart;
+    chart->legend()->hide();
+    chart->setBackgroundRoundness(0);
+    // Room beside the plot for the value labels of the first and the last point.
+    chart->setMargins(QMargins(36, 8, 36, 8));
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    chart->setPlotAreaBackgroundVisible(true);
+    chart->setPlotAreaBackgroundPen(QPen(Qt::black, 1));
+    chart->setPlotAreaBackgroundBrush(Qt::white);
+
+    serLimL = bandLine(chart, "serLimL", Qt::DotLine, 4);
+    serLimH = bandLine(chart, "serLimH", Qt::DotLine, 4);
+    serGold = bandLine(chart, "serGold", Qt::SolidLine, 1);
+
+    serMain = new QLineSeries(chart);
+    serMain->setObjectName(QStringLiteral("serMain"));
+    serMain->setPen(QPen(kLineColor, 2));
+    chart->addSeries(serMain);
+
+    serMarkers = new QScatterSeries(chart);
+    serMarkers->setObjectName(QStringLiteral("serMarkers"));
+    serMarkers->setMarkerShape(QScatterSeries::MarkerShapeRotatedRectangle);
+    serMarkers->setMarkerSize(kMarkerSize);
+    serMarkers->setColor(Qt::blue);
+    serMarkers->setBorderColor(Qt::transparent);
+    chart->addSeries(serMarkers);
+
+    // The value axis is hidden entirely but keeps the unit's title; the point axis shows only its line.
+    m_valueAxis->setTitleText(QStringLiteral("Момент, Нм"));
+    m_valueAxis->setVisible(false);
+    chart->addAxis(m_valueAxis, Qt::AlignLeft);
+    m_pointAxis->setGridLineVisible(false);
+    m_pointAxis->setMinorGridLineVisible(false);
+    m_pointAxis->setLabelsVisible(false);
+    chart->addAxis(m_pointAxis, Qt::AlignBottom);
+    for (QXYSeries* s : {static_cast<QXYSeries*>(serLimL), static_cast<QXYSeries*>(serLimH),
+                         static_cast<QXYSeries*>(serGold), static_cast<QXYSeries*>(serMain),
+                         static_cast<QXYSeries*>(serMarkers)}) {
+        s->attachAxis(m_pointAxis);
+        s->attachAxis(m_valueAxis);
+    }
+
+    Chart = new QChartView(chart, this);
+    Chart->setObjectName(QStringLiteral("Chart"));
+    Chart->setRenderHint(QPainter::Antialiasing);
+    Chart->setFrameShape(QFrame::NoFrame);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Chart);
+
+    pmRep = new QMenu(this);
+    pmRep->setObjectName(QStringLiteral("pmRep"));
+    miSaveToFile = pmRep->addAction(QStringLiteral("Сохранить график в bmp-файл"));
+    miSaveToFile->setObjectName(QStringLiteral("miSaveToFile"));
+    miSaveToClipboard = pmRep->addAction(QStringLiteral("Сохранить график в карман"));
+    miSaveToClipboard->setObjectName(QStringLiteral("miSaveToClipboard"));
+    connect(miSaveToFile, &QAction::triggered, this,
+            [this] { guarded(m_prompts, [this] { miSaveToFileClick(); }); });
+    connect(miSaveToClipboard, &QAction::triggered, this,
+            [this] { guarded(m_prompts, [this] { miSaveToClipboardClick(); }); });
+    Chart->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Chart, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { pmRep->popup(Chart->mapToGlobal(pos)); });
+
+    spdRep.defaultSuffix = QStringLiteral("bmp");
+    spdRep.filters = qtFileFilters(QStringLiteral("All files (*.*)|*.*|Bitmaps (*.bmp)|*.bmp"), 1);
+
+    connect(chart, &QChart::plotAreaChanged, this, [this] { placeLabels(); });
+    updateRanges();
+
+    Rep = std::make_unique<zetra::report::Report>();
+    QFile stored(kJournalReportTemplate);
+    if (stored.open(QIODevice::ReadOnly))
+        Rep->ReportXML = stored.readAll(); // missing, it fails at the first report, which says so
+    else
+        qCWarning(lcApp) << "report template" << kJournalReportTemplate << "not found";
+    Rep->addDataset(QStringLiteral("UDS"), &UDS);
+    Rep->OnGetValue = [this](const QString& name, QVariant& value) { RepGetValue(name, value); };
+    showPreview = [this](const zetra::report::PreparedReport& prepared) {
+        zetra::report::ReportPreview preview(prepared, m_prompts, window());
+        preview.exec();
+    };
+}
+
+void TFrmRep::setValueAxisTitle(const QString& title)
+{
+    m_valueAxis->setTitleText(title);
+}
+
+void TFrmRep::addPoint(double x, double y, const QColor& color)
+{
+    serMain->append(x, y);
+    serMarkers->append(x, y);
+    serMarkers->setPointConfiguration(serMarkers->count() - 1, QXYSeries::PointConfiguration::Color, color);
+    auto* label = new QGraphicsSimpleTextItem(formatGeneral(y, 9), Chart->chart());
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(kLabelPixels);
+    label->setFont(font);
+    label->setZValue(10);
+    m_labels.append(label);
+}
+
+void TFrmRep::hideLines()
+{
+    m_linesShown = false;
+    for (QLineSeries* s : {serLimL, serLimH, serGold})
+        s->setVisible(false);
+}
+
+void TFrmRep::PDrawJournal(const JournalRows& rows, double lo, double hi)
+{
+    if (rows.isEmpty())
+        return;
+
+    serMain->clear();
+    serMarkers->clear();
+    serMarkers->clearPointsConfiguration();
+    qDeleteAll(m_labels);
+    m_labels.clear();
+    hideLines();
+
+    m_lines[0] = lo;
+    m_lines[1] = hi;
+    m_lines[2] = (hi + lo) * 0.5;
+    m_linesShown = true;
+
+    const int n = int(rows.size());
+    std::vector<double> values;
+    values.reserve(std::size_t(n));
+    try {
+        for (int i = 0; i < n; ++i) {
+            const double v = parseReal(rows[i].value);
+            addPoint(i + 1, v, (v < lo || v > hi) ? kOutside : kInside);
+            values.push_back(v);
+        }
+    } catch (...) {
+        // Drawn up to the row that failed; the statistics keep their last values.
+        updateRanges();
+        throw;
+    }
+    updateRanges();
+
+    double sum = 0;
+    for (double v : values)
+        sum += v;
+    const double mean = sum / n;
+    double ss = 0;
+    for (double v : values)
+        ss += (v - mean) * (v - mean);
+    const Capability c = capabilityOf(sum, ss, n, lo, hi);
+    Sum = c.Sum;
+    Mean = c.Mean;
+    Sigma = c.Sigma;
+    Cp = c.Cp;
+    Cpk = c.Cpk;
+}
+
+void TFrmRep::PClearGraph()
+{
+    serMain->clear();
+    serMarkers->clear();
+    serMarkers->clearPointsConfiguration();
+    qDeleteAll(m_labels);
+    m_labels.clear();
+    hideLines();
+    Sum = 0;
+    Mean = 0;
+    updateRanges();
+}
+
+void TFrmRep::updateRanges()
+{
+    const int n = serMain->count();
+    double xlo = 0, xhi = 1, ylo = 0, yhi = 1;
+    if (n > 0 || m_linesShown) {
+        std::vector<double> ys;
+        for (const QPointF& p : serMain->points())
+            ys.push_back(p.y());
+        if (m_linesShown)
+            ys.insert(ys.end(), std::begin(m_lines), std::end(m_lines));
+        const auto [mn, mx] = std::minmax_element(ys.begin(), ys.end());
+        std::tie(ylo, yhi) = widened(*mn, *mx);
+        if (n > 0)
+            std::tie(xlo, xhi) = widened(1, n);
+    }
+    m_pointAxis->setRange(xlo, xhi);
+    m_valueAxis->setRange(ylo, yhi);
+
+    // The band lines span the whole plot.
+    QLineSeries* lines[3] = {serLimL, serLimH, serGold};
+    for (int i = 0; i < 3; ++i) {
+        lines[i]->replace(QList<QPointF>{{xlo, m_lines[i]}, {xhi, m_lines[i]}});
+        lines[i]->setVisible(m_linesShown);
+    }
+    placeLabels();
+}
+
+void TFrmRep::placeLabels()
+{
+    QChart* chart = Chart->chart();
+    for (int i = 0; i < m_labels.size() && i < serMain->count(); ++i) {
+        const QPointF at = chart->mapToPosition(serMain->at(i), serMain);
+        const QRectF box = m_labels[i]->boundingRect();
+        m_labels[i]->setPos(at.x() - box.width() / 2, at.y() - box.height() - kMarkerSize / 2);
+    }
+}
+
+QPixmap TFrmRep::picture() const
+{
+    return Chart->grab();
+}
+
+int TFrmRep::pointCount() const
+{
+    return serMain->count();
+}
+
+QList<QColor> TFrmRep::pointColors() const
+{
+    QList<QColor> out;
+    for (int i = 0; i < serMarkers->count(); ++i)
+        out << serMarkers->pointConfiguration(i).value(QXYSeries::PointConfiguration::Color).value<QColor>();
+    return out;
+}
+
+QStringList TFrmRep::labelTexts() const
+{
+    QStringList out;
+    for (const auto* l : m_labels)
+        out << l->text();
+    return out;
+}
+
+QList<double> TFrmRep::linePositions() const
+{
+    if (!m_linesShown)
+        return {};
+    return {m_lines[0], m_lines[1], m_lines[2]};
+}
+
+void TFrmRep::miSaveToFileClick()
+{
+    const QString name = m_prompts.askSaveFileName(spdRep);
+    if (name.isEmpty())
+        return;
+    saveBitmapFile(picture().toImage(), name);
+}
+
+void TFrmRep::miSaveToClipboardClick()
+{
+    QGuiApplication::clipboard()->setPixmap(picture());
+}
+
+// ---- The journal report ----
+
+const QString TFrmRep::kJournalReportTemplate = QStringLiteral(":/report/journal_report.xml");
+
+namespace {
+
+// The user's time separator, from the locale's time format ("HH:mm" gives ':').
+QString timeSeparator()
+{
+    const QString format = QLocale().timeFormat(QLocale::ShortFormat);
+    qsizetype i = format.indexOf(QRegularExpression(QStringLiteral("[hH]")));
+    if (i >= 0) {
+        while (i < format.size() && (format[i] == u'h' || format[i] == u'H'))
+            ++i;
+        if (i < format.size() && !format[i].isLetterOrNumber() && format[i] != u'\'' && format[i] != u' ')
+            return QString(format[i]);
+    }
+    return QStringLiteral(":");
+}
+
+} // namespace
+
+void TFrmRep::PShowReport(const JournalRows& rows, const QString& title, double lo, double hi, float nominal,
+                          const QDateTime& date, bool edizmNm)
+{
+    PDrawJournal(rows, lo, hi);
+
+    Title = title;
+    Norm = double(nominal);
+    Journal = rows;
+    LimL = lo;
+    LimH = hi;
+    RepDate = date;
+    EdzmText = edizmNm ? QStringLiteral("Нм") : QStringLiteral("кгсм");
+
+    UDS.recordCount = int(rows.size());
+    UDS.recNo = 0;
+
+    zetra::report::PreparedReport prepared;
+    try {
+        Rep->loadTemplate();
+        zetra::report::ReportObject* diag = Rep->findObject(QStringLiteral("Diag"));
+        if (!diag || diag->kind != zetra::report::ObjectKind::Picture)
+            throw zetra::report::ReportError(QStringLiteral("В шаблоне отчета нет рисунка Diag"));
+        diag->picture = reportPicture(diag->box.size().toSize());
+        prepared = Rep->prepare();
+    } catch (const zetra::report::ReportError& e) {
+        qCWarning(lcApp) << "report not prepared:" << e.text();
+        m_prompts.error(QStringLiteral("Ошибка при подготовке отчета"));
+        return;
+    }
+    prepared.name = Title.isEmpty() ? QStringLiteral("Отчет") : QStringLiteral("Отчет ") + Title;
+    showPreview(prepared);
+}
+
+void TFrmRep::RepGetValue(const QString& ParName, QVariant& ParValue)
+{
+    const int r = UDS.recNo;
+    const bool haveRow = r >= 0 && r < Journal.size();
+    if (ParName == QLatin1String("MY_TITLE"))
+        ParValue = Title;
+    else if (ParName == QLatin1String("MY_DATE"))
+        ParValue = RepDate.toString(QStringLiteral("dd-MM-yyyy"));
+    else if (ParName == QLatin1String("MY_TIME"))
+        ParValue = RepDate.toString(QStringLiteral("hh'%1'mm'%1'ss").arg(timeSeparator()));
+    else if (ParName == QLatin1String("MY_NORM"))
+        ParValue = roundTo(Norm, 2);
+    else if (ParName == QLatin1String("MY_CP"))
+        ParValue = Cp;
+    else if (ParName == QLatin1String("MY_CPK"))
+        ParValue = Cpk;
+    else if (ParName == QLatin1String("MY_KOLV"))
+        ParValue = int(Journal.size());
+    else if (ParName == QLatin1String("MY_LIML"))
+        ParValue = LimL;
+    else if (ParName == QLatin1String("MY_LIMH"))
+        ParValue = LimH;
+    else if (ParName == QLatin1String("MY_EDZM"))
+        ParValue = EdzmText;
+    else if (ParName == QLatin1String("RNUM") && haveRow)
+        ParValue = Journal[r].key;
+    else if (ParName == QLatin1String("RVAL") && haveRow)
+        ParValue = Journal[r].value;
+    else if (ParName == QLatin1String("RTXT") && haveRow) {
+        const double v = parseReal(Journal[r].value);
+        ParValue = (LimL <= v && v <= LimH) ? QStringLiteral("OK") : QStringLiteral("вне допуска");
+    }
+}
+
+QImage TFrmRep::reportPicture(const QSize& hiddenSize) const
+{
+    if (Chart->isVisible() && Chart->width() > 1 && Chart->height() > 1)
+        return Chart->grab().toImage();
+    // A hidden view does not lay its chart out; the chart is laid out at the wanted size for the
+    // moment of drawing its scene, then given back its own geometry.
+    QChart* chart = Chart->chart();
+    const QRectF own = chart->geometry();
+    const QSize size = hiddenSize.expandedTo(QSize(1, 1));
+    chart->setGeometry(QRectF(QPointF(0, 0), size));
+    chart->layout()->activate();
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        chart->scene()->render(&painter, QRectF(picture.rect()), chart->geometry());
+    }
+    chart->setGeometry(own);
+    chart->layout()->activate();
+    return picture;
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "JournalRows.h"
+#include "Prompts.h"
+#include "report/PageModel.h"
+#include "report/Report.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QFrame>
+#include <QList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QChartView;
+class QGraphicsSimpleTextItem;
+class QLineSeries;
+class QMenu;
+class QScatterSeries;
+class QValueAxis;
+
+// The journal chart: one point per journal row at x = 1..n, joined by a dark-green line, each with a
+// diamond marker in green (inside the band, limits included) or red, and its value as a label; three
+// half-transparent horizontal lines at the lower limit, the upper limit and the middle of the band,
+// which always stay in view. Redrawing it computes the journal's capability statistics, which the
+// station and the report read. Its context menu saves the chart as a bitmap file or copies it.
+class TFrmRep : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit TFrmRep(Prompts& prompts, QWidget* parent = nullptr);
+
+    // Redraws points and lines and recomputes the statistics; an empty journal changes nothing. A value
+    // that does not parse throws ConversionError and leaves the chart drawn up to that row.
+    void PDrawJournal(const JournalRows& rows, double lo, double hi);
+    // Removes the points and hides the lines.
+    void PClearGraph();
+    // The (hidden) value axis keeps the unit's title.
+    void setValueAxisTitle(const QString& title);
+    QValueAxis* valueAxis() const { return m_valueAxis; }
+    QValueAxis* pointAxis() const { return m_pointAxis; }
+
+    // The chart as it is drawn now, at its current size.
+    QPixmap picture() const;
+
+    // What is drawn, for whoever needs to read it back (the report, tests).
+    int pointCount() const;
+    QList<QColor> pointColors() const;
+    QStringList labelTexts() const;
+    // Positions of the lower, upper and middle lines; empty while they are hidden.
+    QList<double> linePositions() const;
+
+    QChartView* Chart;
+    QLineSeries* serMain;
+    QScatterSeries* serMarkers;
+    QLineSeries* serLimL;
+    QLineSeries* serLimH;
+    QLineSeries* serGold;
+    QMenu* pmRep;
+    QAction* miSaveToFile;
+    QAction* miSaveToClipboard;
+    FileDialogSpec spdRep;
+
+    double Sum = 0;
+    double Mean = 0;
+    double Sigma = 0;
+    double Cp = -1;
+    double Cpk = -1;
+
+    // The journal report. Redraws the chart (so Cp and Cpk are current; a value that does not parse
+    // throws ConversionError before anything is shown), keeps the inputs, puts the chart's picture into
+    // the template's "Diag" and prepares the report; a report that cannot be prepared shows
+    // "Ошибка при подготовке отчета" and nothing else. `nominal` is the station's NominalEdizm.
+    void PShowReport(const JournalRows& rows, const QString& title, double lo, double hi, float nominal,
+                     const QDateTime& date, bool edizmNm);
+    // Answers the report's variables; leaves the value invalid for a name that is not the report's.
+    void RepGetValue(const QString& ParName, QVariant& ParValue);
+
+    // The report component with its stored template (read from kJournalReportTemplate at creation),
+    // and its dataset of journal rows, record r being row r.
+    std::unique_ptr<zetra::report::Report> Rep;
+    zetra::report::ReportDataset UDS;
+    static const QString kJournalReportTemplate;
+
+    // The report's inputs, kept after a report until the next one. Journal is a copy (shared, not
+    // deep) of the rows handed over, so it never refers to rows the station has since dropped.
+    QString Title;
+    double Norm = 0;
+    JournalRows Journal;
+    double LimL = 0;
+    double LimH = 0;
+    QDateTime RepDate;
+    QString EdzmText;
+
+    // Shows a prepared report: the preview window, modal. Tests put their own function here.
+    std::function<void(const zetra::report::PreparedReport&)> showPreview;
+
+    // The chart for the report: as drawn now when it is on the screen; when it is hidden (another tab
+    // page, never shown) drawn at `hiddenSize` instead of whatever size a hidden widget happens to have.
+    QImage reportPicture(const QSize& hiddenSize) const;
+
+public slots:
+    void miSaveToFileClick();
+    void miSaveToClipboardClick();
+
+private:
+    void addPoint(double x, double y, const QColor& color);
+    void hideLines();
+    void updateRanges();
+    void placeLabels();
+
+    Prompts& m_prompts;
+    QValueAxis* m_valueAxis;
+    QValueAxis* m_pointAxis;
+    QList<QGraphicsSimpleTextItem*> m_labels;
+    double m_lines[3] = {0, 0, 0};
+    bool m_linesShown = false;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "JournalRows.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFile>
+#include <QString>
+
+// The journal file: plain text, one field per line, CR LF line ends, numbers in the writing machine's
+// number format. "EDZM" and the unit digit (1 Nm, 0 kgf·m); the date and time of saving; the nominal
+// ("0.00"); the lower and the upper limit as typed; the row count; one row value per line.
+// Files of the older format start with the date line and are in Nm.
+
+// The whole text of a journal file.
+QByteArray journalFileBytes(bool edizmNm, const QDateTime& saved, float nominalEdizm, const QString& loBorder,
+                            const QString& hiBorder, const JournalRows& rows);
+
+// "Torque_report_2024-05-17-14-03-09.torq" for the moment of the click.
+QString proposedJournalFileName(const QDateTime& at);
+
+// Reads a journal file line by line for a reader that acts on each line as it comes. A file that ends
+// before the reader is done, or holds a line no journal file has, is an input/output error naming the
+// file; nothing beyond the line asked for is read.
+class JournalFileReader
+{
+public:
+    // Throws InOutError when the file cannot be opened.
+    explicit JournalFileReader(const QString& fileName);
+
+    // The next line without its line end.
+    QString readLine();
+
+private:
+    QString m_fileName;
+    QFile m_file;
+    int m_lineNumber = 0;
+};

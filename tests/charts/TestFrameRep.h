@@ -1,0 +1,177 @@
+#pragma once
+
+#include "Errors.h"
+#include "FrameRep.h"
+#include "LocaleScope.h"
+#include "ScriptedPrompts.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QFile>
+#include <QLineSeries>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QValueAxis>
+
+// The journal chart: points, colours, labels, band lines, range and statistics.
+class TestFrameRep : public QObject
+{
+    Q_OBJECT
+
+    static JournalRows rows(const QStringList& values)
+    {
+        JournalRows out;
+        for (int i = 0; i < values.size(); ++i)
+            out.append({QString::number(i + 1), values[i]});
+        return out;
+    }
+
+private slots:
+    void pointsAndColours_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<double>("lo");
+        QTest::addColumn<double>("hi");
+        QTest::addColumn<QList<bool>>("inside");
+        QTest::newRow("inside") << QStringList{"10", "12", "14"} << 8.0 << 16.0
+                                << QList<bool>{true, true, true};
+        QTest::newRow("limits belong to the band")
+            << QStringList{"8", "16"} << 8.0 << 16.0 << QList<bool>{true, true};
+        QTest::newRow("outside") << QStringList{"7", "17"} << 8.0 << 16.0 << QList<bool>{false, false};
+        QTest::newRow("limits swapped")
+            << QStringList{"10", "12"} << 16.0 << 8.0 << QList<bool>{false, false};
+    }
+    void pointsAndColours()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(double, lo);
+        QFETCH(double, hi);
+        QFETCH(QList<bool>, inside);
+        const LocaleScope c(QLocale::c());
+        ScriptedPrompts prompts;
+        TFrmRep rep(prompts);
+        rep.PDrawJournal(rows(values), lo, hi);
+        QCOMPARE(rep.pointCount(), values.size());
+        for (int i = 0; i < values.size(); ++i) {
+            QCOMPARE(rep.serMain->at(i), QPointF(i + 1, values[i].toDouble()));
+            QCOMPARE(rep.pointColors()[i], inside[i] ? QColor(0, 0x80, 0) : QColor(0xFF, 0, 0));
+        }
+        QCOMPARE(rep.linePositions(), (QList<double>{lo, hi, (lo + hi) / 2}));
+    }
+
+    void statistics()
+    {
+        ScriptedPrompts prompts;
+        TFrmRep rep(prompts);
+        rep.PDrawJournal(rows({"10", "12", "14"}), 8, 16);
+        QCOMPARE(rep.Sum, 36.0);
+        QCOMPARE(rep.Mean, 12.0);
+        QCOMPARE(rep.Sigma, 2.0);
+        QVERIFY(qAbs(rep.Cp - 2.0 / 3) < 1e-12);
+        QVERIFY(qAbs(rep.Cpk - 2.0 / 3) < 1e-12);
+
+        rep.PDrawJournal(rows({"12"}), 8, 16); // one row: undefined
+        QCOMPARE(rep.Sigma, 0.0);
+        QCOMPARE(rep.Cp, -1.0);
+        QCOMPARE(rep.Cpk, -1.0);
+        QCOMPARE(rep.pointCount(), 1);
+        QCOMPARE(rep.linePositions().size(), 3);
+    }
+
+    // Every line and every point stays in view: the range is their extent widened by 2 %, or by 1 when
+    // it has no height.
+    void rangeKeepsBandInView()
+    {
+        ScriptedPrompts prompts;
+        TFrmRep rep(prompts);
+        rep.PDrawJournal(rows({"10", "12", "14"}), 0, 100);
+        QCOMPARE(rep.valueAxis()->min(), -2.0);
+        QCOMPARE(rep.valueAxis()->max(), 102.0);
+        QCOMPARE(rep.pointAxis()->min(), 1 - 0.04);
+        QCOMPARE(rep.pointAxis()->max(), 3 + 0.04);
+        rep.PDrawJournal(rows({"5"}), 5, 5);
+        QCOMPARE(rep.valueAxis()->min(), 4.0);
+        QCOMPARE(rep.valueAxis()->max(), 6.0);
+        QCOMPARE(rep.pointAxis()->min(), 0.0);
+        QCOMPARE(rep.pointAxis()->max(), 2.0);
+    }
+
+    void labelsUseUpToNineDigits_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("four decimals") << "1234,5678"
+                                       << "1234,5678";
+        QTest::newRow("nine digits") << "0,1234567891"
+                                     << "0,123456789";
+        QTest::newRow("integer") << "20"
+                                 << "20";
+    }
+    void labelsUseUpToNineDigits()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, label);
+        const LocaleScope ru(QLocale(QLocale::Russian, QLocale::Russia));
+        ScriptedPrompts prompts;
+        TFrmRep rep(prompts);
+        rep.PDrawJournal(rows({value}), 0, 1);
+        QCOMPARE(rep.labelTexts(), QStringList{label});
+    }
+
+    void emptyJournalChangesNothing()
+    {
+        ScriptedPrompts prompts;
+        TFrmRep rep(prompts);
+        rep.PDrawJournal(rows({"10", "12", "14"}), 8, 16);
+        rep.PDrawJournal({}, 0, 1);
+        QCOMPARE(rep.pointCount(), 3);
+        QCOMPARE(rep.Mean, 12.0);
+        QCOMPARE(rep.linePositions().first(), 8.0);
+    }
+
+    void clearHidesEverything()
+    {
+        ScriptedPrompts prompts;
+        TFrmRep rep(prompts);
+        rep.PDrawJournal(rows({"10", "12", "14"}), 8, 16);
+        rep.PClearGraph();
+        QCOMPARE(rep.pointCount(), 0);
+        QVERIFY(rep.linePositions().isEmpty());
+        QVERIFY(!rep.serLimL->isVisible());
+        QVERIFY(rep.labelTexts().isEmpty());
+        QCOMPARE(rep.Sum, 0.0);
+        QCOMPARE(rep.Mean, 0.0);
+        QVERIFY(qAbs(rep.Cp - 2.0 / 3) < 1e-12); // kept: nothing reads it while the journal is empty
+    }
+
+    void badRowStopsTheRedrawThere()
+    {
+        const LocaleScope c(QLocale::c());
+        ScriptedPrompts prompts;
+        TFrmRep rep(prompts);
+        rep.PDrawJournal(rows({"10", "12", "14"}), 8, 16);
+        QVERIFY_THROWS_EXCEPTION(ConversionError, rep.PDrawJournal(rows({"9", "x", "11"}), 8, 16));
+        QCOMPARE(rep.pointCount(), 1);
+        QCOMPARE(rep.linePositions().size(), 3);
+        QCOMPARE(rep.Mean, 12.0); // the statistics of the last full redraw
+    }
+
+    void bitmapFileAndCancel()
+    {
+        QTemporaryDir dir;
+        ScriptedPrompts prompts;
+        TFrmRep rep(prompts);
+        rep.resize(596, 469);
+        rep.PDrawJournal(rows({"10", "12", "14"}), 8, 16);
+        const QString name = dir.filePath("chart.png"); // saved as a bitmap whatever the extension
+        prompts.answers = {name, QString()};
+        rep.miSaveToFile->trigger();
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(2), QByteArray("BM"));
+        QCOMPARE(prompts.lastFileDialog.defaultSuffix, QStringLiteral("bmp"));
+        QCOMPARE(prompts.lastFileDialog.filters.first(), QStringLiteral("Bitmaps (*.bmp)"));
+        rep.miSaveToFile->trigger(); // cancelled: nothing more
+        QCOMPARE(prompts.texts(), QStringList{});
+    }
+};

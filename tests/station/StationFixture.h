@@ -1,0 +1,56 @@
+#pragma once
+
+#include "AnalogMeter.h"
+#include "FrameTst.h"
+#include "IniFile.h"
+#include "RecordingServer.h"
+#include "SimRig.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QToolButton>
+#include <QRadioButton>
+#include <memory>
+
+// A station on the simulated bus, set up as the main window does it, with its settings file in a
+// temporary folder. `start()` hands over a sensor as a successful connection would.
+struct StationFixture : SimRig
+{
+    std::unique_ptr<TFrmTst> st;
+    RecordingServer* spreadsheet = nullptr;  // owned by the station
+
+    explicit StationFixture(const QByteArray& iniText = {})
+    {
+        if (!iniText.isNull()) {
+            QFile f(iniPath());
+            f.open(QIODevice::WriteOnly);
+            f.write(iniText);
+        }
+        auto server = std::make_unique<RecordingServer>();
+        spreadsheet = server.get();
+        st = std::make_unique<TFrmTst>(dm(), prompts, nullptr, std::move(server));
+        st->PInit();
+        st->PStop();
+    }
+
+    void start(qint32 nominal = 50, qint32 decPoint = 2)
+    {
+        bridge.addDevice("12", sensor);
+        dm().OpenDevice(0);
+        st->PStart(nominal, decPoint);
+    }
+
+    // Streams the sensor and polls as the station's timer would.
+    void leaveDialogMode()
+    {
+        for (int i = 0; i < 3; ++i)
+            dm().Send(CMD_DIALOG_MODE, 1);
+    }
+
+    QString cur() const { return st->lbValueCur->text(); }
+    QString max() const { return st->lbValueMax->text(); }
+    QColor curColor() const { return st->lbValueCur->palette().color(QPalette::WindowText); }
+};

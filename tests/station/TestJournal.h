@@ -1,0 +1,212 @@
+#pragma once
+
+#include "FrameRep.h"
+#include "FrameTrk.h"
+#include "LocaleScope.h"
+#include "StationFixture.h"
+
+#include <QTableWidget>
+#include <QTest>
+
+// The journal in the grid, its statistics line and its chart, driven through the station.
+class TestJournal : public QObject
+{
+    Q_OBJECT
+
+    static QStringList keys(const TFrmTst& st)
+    {
+        QStringList out;
+        for (const auto& r : st.journalRows())
+            out << r.key;
+        return out;
+    }
+    static void fill(TFrmTst& st, const QStringList& values)
+    {
+        for (const QString& v : values)
+            st.appendJournalRow(v);
+    }
+
+private slots:
+    void statistics_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("lo");
+        QTest::addColumn<QString>("hi");
+        QTest::addColumn<QString>("cp");
+        QTest::addColumn<QString>("cpk");
+        QTest::newRow("10 12 14") << QStringList{"10", "12", "14"} << "8" << "16" << "0,667" << "0,667";
+        QTest::newRow("10..13") << QStringList{"10", "11", "12", "13"} << "8" << "16" << "1,033" << "0,904";
+        QTest::newRow("20 22") << QStringList{"20", "22"} << "8" << "16" << "0,943" << "-1,179";
+        QTest::newRow("one row") << QStringList{"12"} << "8" << "16" << "-1,000" << "-1,000";
+        QTest::newRow("two equal rows") << QStringList{"12,5", "12,5"} << "8" << "16" << "-1,000" << "-1,000";
+        QTest::newRow("limits swapped") << QStringList{"10", "12", "14"} << "16" << "8" << "-0,667" << "-0,667";
+    }
+    void statistics()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(QString, lo);
+        QFETCH(QString, hi);
+        QFETCH(QString, cp);
+        QFETCH(QString, cpk);
+        const LocaleScope ru(QLocale(QLocale::Russian, QLocale::Russia));
+        StationFixture f;
+        f.st->edLoBorder->setText(lo);
+        f.st->edHiBorder->setText(hi);
+        fill(*f.st, values);
+        f.st->PCalcJournal();
+        QCOMPARE(f.st->lbCp->text(), cp);
+        QCOMPARE(f.st->lbCpk->text(), cpk);
+        QCOMPARE(f.st->FrmRep1->pointCount(), values.size());
+    }
+
+    void appendNumbersAtTheEnd()
+    {
+        StationFixture f;
+        QCOMPARE(f.st->vlEditor->rowCount(), 1);  // the empty journal's one empty row
+        QCOMPARE(f.st->journalRowCount(), 0);
+        fill(*f.st, {"10", "11"});
+        f.st->vlEditor->selectRow(0);  // an earlier row selected does not change where rows go
+        f.st->appendJournalRow("12");
+        QCOMPARE(keys(*f.st), (QStringList{"1", "2", "3"}));
+        QCOMPARE(f.st->vlEditor->rowCount(), 3);
+        QCOMPARE(f.st->vlEditor->currentRow(), 2);
+        QVERIFY(!(f.st->vlEditor->item(2, 1)->flags() & Qt::ItemIsEditable));
+    }
+
+    void deleteLast()
+    {
+        const LocaleScope c(QLocale::c());
+        StationFixture f;
+        f.st->edLoBorder->setText("8");
+        f.st->edHiBorder->setText("16");
+        fill(*f.st, {"10", "12", "14"});
+        f.st->FrmTrk1->PDrawGraph(QByteArray(8, '\0'), 0);
+        f.st->Track.append(1.0f);
+        f.st->sbDeleteLast->click();
+        QCOMPARE(keys(*f.st), (QStringList{"1", "2"}));
+        QCOMPARE(f.st->lbCp->text(), QStringLiteral("0.943"));  // rows 10 and 12
+        QCOMPARE(f.st->FrmRep1->pointCount(), 2);
+        QVERIFY(f.st->FrmTrk1->track().isEmpty());
+        QCOMPARE(f.st->Track.size(), 0);
+
+        f.st->sbDeleteLast->click();
+        f.st->sbDeleteLast->click();  // the only row: clear-all
+        QCOMPARE(f.st->journalRowCount(), 0);
+        QCOMPARE(f.st->vlEditor->rowCount(), 1);
+        QCOMPARE(f.st->lbCp->text(), QStringLiteral("-1.000"));
+        QCOMPARE(f.st->FrmRep1->pointCount(), 0);
+        f.st->sbDeleteLast->click();  // empty stays empty
+        QCOMPARE(f.st->journalRowCount(), 0);
+    }
+
+    // Reset labels read "-1.000" with a full stop whatever the locale; computed ones follow the locale.
+    void clearAllResetsLabelsLiterally()
+    {
+        const LocaleScope ru(QLocale(QLocale::Russian, QLocale::Russia));
+        StationFixture f;
+        fill(*f.st, {"20", "22"});
+        f.st->edLoBorder->setText("8");
+        f.st->edHiBorder->setText("16");
+        f.st->PCalcJournal();
+        QCOMPARE(f.st->lbCp->text(), QStringLiteral("0,943"));
+        f.st->sbClearAll->click();
+        QCOMPARE(f.st->lbCp->text(), QStringLiteral("-1.000"));
+        QCOMPARE(f.st->lbCpk->text(), QStringLiteral("-1.000"));
+        QVERIFY(f.st->FrmRep1->linePositions().isEmpty());
+    }
+
+    void enterWithEmptyJournalChangesNothing()
+    {
+        StationFixture f;
+        f.st->lbCp->setText("x");
+        QTest::keyClick(f.st->edHiBorder, Qt::Key_Return);
+        QCOMPARE(f.st->lbCp->text(), QStringLiteral("x"));
+        QVERIFY(f.st->FrmRep1->linePositions().isEmpty());
+        QVERIFY(f.prompts.shown.isEmpty());
+    }
+
+    // A limit or a row that does not read ends the refresh in the error box; the labels stay.
+    void conversionErrorsLeaveLabels_data()
+    {
+        QTest::addColumn<QString>("hi");
+        QTest::addColumn<QString>("badRow");
+        QTest::newRow("limit") << "1б" << "";
+        QTest::newRow("row") << "16" << "12x";
+    }
+    void conversionErrorsLeaveLabels()
+    {
+        QFETCH(QString, hi);
+        QFETCH(QString, badRow);
+        const LocaleScope c(QLocale::c());
+        StationFixture f;
+        f.st->edLoBorder->setText("8");
+        f.st->edHiBorder->setText("16");
+        fill(*f.st, {"10", "12"});
+        f.st->PCalcJournal();
+        const QString cp = f.st->lbCp->text();
+        f.st->edHiBorder->setText(hi);
+        fill(*f.st, {"14"});
+        if (!badRow.isEmpty())
+            fill(*f.st, {badRow, "15"});
+        QTest::keyClick(f.st->edHiBorder, Qt::Key_Return);
+        QCOMPARE(f.prompts.shown.size(), 1);
+        QVERIFY(f.prompts.shown[0].text.contains(badRow.isEmpty() ? hi : badRow));
+        QCOMPARE(f.st->lbCp->text(), cp);
+        // A limit fails before the redraw; a bad row leaves the chart drawn up to it.
+        QCOMPARE(f.st->FrmRep1->pointCount(), badRow.isEmpty() ? 2 : 3);
+    }
+
+    // The station's side of the report: nothing to report, a cancelled title, the typed title, and the
+    // loaded file's name and date in the loaded-journal view.
+    void reportRequest()
+    {
+        const LocaleScope c(QLocale::c());
+        StationFixture f;
+        int previews = 0;
+        f.st->FrmRep1->showPreview = [&](const auto&) { ++previews; };
+        f.st->sbReport->click();
+        QCOMPARE(f.prompts.texts(), QStringList{"Для построения отчёта нет данных"});
+
+        fill(*f.st, {"10", "12"});
+        f.prompts.answers = {QString()};  // cancel the title box
+        f.st->sbReport->click();
+        QCOMPARE(f.prompts.shown.last().kind, QStringLiteral("text"));
+        QCOMPARE(f.prompts.shown.last().text, QStringLiteral("Заголовок отчёта"));
+        QCOMPARE(f.prompts.lastPrompt, QStringLiteral("Введите заголовок отчета"));
+        QCOMPARE(previews, 0);
+
+        f.prompts.answers = {QStringLiteral("Смена 2")};
+        f.st->sbReport->click();
+        QCOMPARE(previews, 1);
+        QCOMPARE(f.st->FrmRep1->Title, QStringLiteral("Смена 2"));
+        QCOMPARE(f.st->FrmRep1->LimL, 20.0);
+        QCOMPARE(f.st->FrmRep1->EdzmText, QStringLiteral("Нм"));
+
+        const QString file = f.dir.filePath("Torque_report_2024-05-17-14-03-09.torq");
+        f.st->PSaveJournal(file, QDateTime(QDate(2024, 5, 17), QTime(14, 3, 9)));
+        f.prompts.answers = {file};
+        f.st->sbReportLoad->click();
+        const int asked = int(f.prompts.shown.size());
+        f.st->sbReport->click();
+        QCOMPARE(int(f.prompts.shown.size()), asked);  // no title box in the loaded view
+        QCOMPARE(previews, 2);
+        QCOMPARE(f.st->FrmRep1->Title, QStringLiteral("Torque_report_2024-05-17-14-03-09"));
+        QCOMPARE(f.st->FrmRep1->RepDate, QDateTime(QDate(2024, 5, 17), QTime(14, 3, 9)));
+    }
+
+    // The export button follows whether a spreadsheet program is there, and exports the grid's rows.
+    void spreadsheetExport()
+    {
+        StationFixture f;
+        QVERIFY(f.st->sbReportSaveXLS->isEnabled());
+        fill(*f.st, {"12.3456", "7"});
+        f.st->sbReportSaveXLS->click();
+        QVERIFY(f.prompts.shown.isEmpty());
+        QCOMPARE(f.spreadsheet->created(), 1);
+        QVERIFY(f.spreadsheet->callLines().join('\n').contains("12.35"));
+
+        f.spreadsheet->registered = false;
+        f.st->PInit();
+        QVERIFY(!f.st->sbReportSaveXLS->isEnabled());
+    }
+};

@@ -1,0 +1,271 @@
+#pragma once
+
+#include "JournalFile.h"
+#include "LocaleScope.h"
+#include "StationFixture.h"
+
+#include <QDir>
+#include <QGroupBox>
+#include <QTableWidget>
+#include <QTest>
+#include <csignal>
+#include <sys/resource.h>
+
+// Journal files: the bytes written, loading into the read-only view, leaving it, and bad files.
+class TestJournalFile : public QObject
+{
+    Q_OBJECT
+
+    static QByteArray readBytes(const QString& fileName)
+    {
+        QFile f(fileName);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static void writeBytes(const QString& fileName, const QByteArray& bytes)
+    {
+        QFile f(fileName);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static QStringList values(const TFrmTst& st)
+    {
+        QStringList out;
+        for (const auto& r : st.journalRows())
+            out << r.value;
+        return out;
+    }
+    static QString note(StationFixture& f)
+    {
+        return f.st->property("lastNote").toString();
+    }
+    // Records the third status-bar panel's text.
+    static void watchNote(StationFixture& f)
+    {
+        QObject::connect(f.st.get(), &TFrmTst::LoadedNoteChanged, f.st.get(),
+                         [st = f.st.get()](const QString& t) { st->setProperty("lastNote", t); });
+    }
+
+private slots:
+    // The three-row example, in both units and both number formats, written and read back.
+    void roundTrip_data()
+    {
+        QTest::addColumn<bool>("nm");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("noteText");
+        QTest::newRow("Nm, comma") << true << "ru_RU"
+                                   << QByteArray("EDZM1\r\n2024-05-17 14:03:09\r\n100,00\r\n20\r\n40\r\n3\r\n25,30\r\n"
+                                                 "26,10\r\n24,95\r\n")
+                                   << " Загружен: 100 Нм";
+        QTest::newRow("Nm, full stop") << true << "en_US"
+                                       << QByteArray("EDZM1\r\n2024-05-17 14:03:09\r\n100.00\r\n20\r\n40\r\n3\r\n"
+                                                     "25.30\r\n26.10\r\n24.95\r\n")
+                                       << " Загружен: 100 Нм";
+        QTest::newRow("kgf·m, comma") << false << "ru_RU"
+                                      << QByteArray("EDZM0\r\n2024-05-17 14:03:09\r\n100,00\r\n20\r\n40\r\n3\r\n25,30\r\n"
+                                                    "26,10\r\n24,95\r\n")
+                                      << " Загружен: 100,00 кгсм";
+    }
+    void roundTrip()
+    {
+        QFETCH(bool, nm);
+        QFETCH(QString, locale);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, noteText);
+        const LocaleScope scope{QLocale(locale)};
+        StationFixture f;
+        watchNote(f);
+        if (!nm)
+            f.st->rbKgsm->setChecked(true);
+        const QString dp = QLocale().decimalPoint();
+        for (const char* v : {"25.30", "26.10", "24.95"})
+            f.st->appendJournalRow(QString::fromLatin1(v).replace(".", dp));
+        f.st->edLoBorder->setText("20");
+        f.st->edHiBorder->setText("40");
+        f.st->NominalEdizm = 100;
+        const QString file = f.dir.filePath("j.torq");
+        f.st->PSaveJournal(file, QDateTime(QDate(2024, 5, 17), QTime(14, 3, 9)));
+        QCOMPARE(readBytes(file), bytes);
+
+        f.st->NominalEdizm = 0;
+        f.st->edLoBorder->setText("1");
+        f.prompts.answers = {file};
+        f.st->sbReportLoad->click();
+        QCOMPARE(f.prompts.texts(), QStringList{"Данные журнала загружены из файла: " + file});
+        QCOMPARE(values(*f.st), (QStringList{"25" + dp + "30", "26" + dp + "10", "24" + dp + "95"}));
+        QCOMPARE(f.st->journalRows().last().key, QStringLiteral("3"));
+        QCOMPARE(f.st->edLoBorder->text(), QStringLiteral("20"));
+        QCOMPARE(f.st->NominalEdizm, 100.0f);
+        QCOMPARE(f.st->LoadedDate, QDateTime(QDate(2024, 5, 17), QTime(14, 3, 9)));
+        QCOMPARE(note(f), noteText);
+        QVERIFY(f.st->JournalLoaded);
+        QVERIFY(!f.st->sbDeleteLast->isEnabled());
+        QVERIFY(!f.st->edFxPause->isEnabled());
+        QVERIFY(!f.st->gbEdizm->isEnabled());
+        QVERIFY(f.st->Image1->isHidden());
+        QVERIFY(f.st->lbCp->text() != QStringLiteral("-1.000"));  // the statistics of the loaded rows
+
+        f.st->sbClearAll->click();  // leaves the view
+        QVERIFY(!f.st->JournalLoaded);
+        QCOMPARE(f.st->edLoBorder->text(), QStringLiteral("1"));
+        QCOMPARE(f.st->NominalEdizm, 0.0f);
+        QVERIFY(f.st->edFxPause->isEnabled());
+        QCOMPARE(note(f), QString());
+    }
+
+    // A kgf·m file loaded while Nm is selected switches the display; leaving it switches back.
+    void loadInOtherUnitAndBack()
+    {
+        const LocaleScope c(QLocale::c());
+        StationFixture f;
+        const QString file = f.dir.filePath("k.torq");
+        writeBytes(file, "EDZM0\r\n2024-05-17 14:03:09\r\n10.20\r\n2.5\r\n4\r\n1\r\n3.1\r\n");
+        f.st->edLoBorder->setText("30");
+        f.prompts.answers = {file};
+        f.st->sbReportLoad->click();
+        QVERIFY(f.st->rbKgsm->isChecked());
+        QCOMPARE(f.st->vlEditor->horizontalHeaderItem(1)->text(), QStringLiteral("Момент (кгсм)"));
+        QCOMPARE(f.st->edFxBorder->text(), QStringLiteral("0.5"));  // 5 Nm converted
+        QCOMPARE(f.st->edLoBorder->text(), QStringLiteral("2.5"));  // from the file
+        QCOMPARE(values(*f.st), QStringList{"3.1"});
+
+        f.st->sbClearAll->click();
+        QVERIFY(f.st->rbNm->isChecked());
+        QCOMPARE(f.st->edLoBorder->text(), QStringLiteral("30"));
+        QCOMPARE(f.st->edHiBorder->text(), QStringLiteral("40"));
+        QCOMPARE(f.st->edFxBorder->text(), QStringLiteral("5"));
+        QCOMPARE(f.st->journalRowCount(), 0);
+    }
+
+    void nmFileWhileKgsmReturnsToKgsm()
+    {
+        const LocaleScope c(QLocale::c());
+        StationFixture f;
+        f.st->rbKgsm->setChecked(true);
+        const QString file = f.dir.filePath("n.torq");
+        writeBytes(file, "EDZM1\r\n2024-05-17 14:03:09\r\n100.00\r\n20\r\n40\r\n0\r\n");
+        f.prompts.answers = {file};
+        f.st->sbReportLoad->click();
+        QVERIFY(f.st->rbNm->isChecked());
+        f.st->sbClearAll->click();
+        QVERIFY(f.st->rbKgsm->isChecked());
+        QVERIFY(!f.st->EdizmNm);
+    }
+
+    void olderFormatIsNm()
+    {
+        const LocaleScope c(QLocale::c());
+        StationFixture f;
+        f.st->rbKgsm->setChecked(true);
+        const QString file = f.dir.filePath("old.torq");
+        writeBytes(file, "2019-01-02 03:04:05\r\n50.00\r\n20\r\n40\r\n2\r\n21\r\n22\r\n");
+        f.prompts.answers = {file};
+        f.st->sbReportLoad->click();
+        QVERIFY(f.st->rbNm->isChecked());
+        QCOMPARE(f.st->LoadedDate, QDateTime(QDate(2019, 1, 2), QTime(3, 4, 5)));
+        QCOMPARE(values(*f.st), (QStringList{"21", "22"}));
+    }
+
+    // A bad file ends the load in an error box; what was read stays, the view is not entered, and the
+    // program goes on (a good file loads afterwards).
+    void badFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("mentions");
+        QTest::addColumn<int>("rowsRead");
+        QTest::newRow("empty") << QByteArray() << "обрывается" << 0;
+        QTest::newRow("truncated before the count") << QByteArray("EDZM1\r\n2024-05-17 14:03:09\r\n1.00\r\n20\r\n")
+                                                    << "обрывается" << 0;
+        QTest::newRow("more rows counted than present")
+            << QByteArray("EDZM1\r\n2024-05-17 14:03:09\r\n1.00\r\n20\r\n40\r\n5\r\n11\r\n12\r\n") << "обрывается" << 2;
+        QTest::newRow("count not a number") << QByteArray("EDZM1\r\n2024-05-17 14:03:09\r\n1.00\r\n20\r\n40\r\nfive\r\n")
+                                            << "five" << 0;
+        QTest::newRow("negative count") << QByteArray("EDZM1\r\n2024-05-17 14:03:09\r\n1.00\r\n20\r\n40\r\n-2\r\n")
+                                        << "-2" << 0;
+        QTest::newRow("EDZM and nothing after") << QByteArray("EDZM\r\n2024-05-17 14:03:09\r\n") << "EDZM" << 0;
+        QTest::newRow("bad date") << QByteArray("EDZM1\r\n2024-13-17 14:03:09\r\n") << "2024-13-17" << 0;
+        QTest::newRow("binary garbage") << QByteArray::fromHex("00ff10fe7f8081c3d4e5f6a7b8c9da0d0a0000ffff") << "" << 0;
+        QTest::newRow("one endless line") << QByteArray(100000, 'x') << "строка 1" << 0;
+    }
+    void badFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, mentions);
+        QFETCH(int, rowsRead);
+        const LocaleScope c(QLocale::c());
+        StationFixture f;
+        const QString bad = f.dir.filePath("bad.torq");
+        writeBytes(bad, bytes);
+        f.prompts.answers = {bad};
+        f.st->sbReportLoad->click();
+        QCOMPARE(f.prompts.shown.last().kind, QStringLiteral("error"));
+        QVERIFY2(f.prompts.shown.last().text.contains(mentions), qPrintable(f.prompts.shown.last().text));
+        QCOMPARE(f.prompts.texts().size(), 1);  // no success message
+        QVERIFY(!f.st->JournalLoaded);
+        QCOMPARE(f.st->journalRowCount(), rowsRead);
+
+        const QString good = f.dir.filePath("good.torq");
+        writeBytes(good, "EDZM1\r\n2024-05-17 14:03:09\r\n1.00\r\n20\r\n40\r\n1\r\n30\r\n");
+        f.prompts.answers = {good};
+        f.st->sbReportLoad->click();
+        QVERIFY(f.st->JournalLoaded);
+        QCOMPARE(values(*f.st), QStringList{"30"});
+    }
+
+    void saveEmptyJournalWarns()
+    {
+        StationFixture f;
+        f.st->sbReportSave->click();
+        QCOMPARE(f.prompts.shown.size(), 1);
+        QCOMPARE(f.prompts.shown[0].kind, QStringLiteral("warning"));
+        QCOMPARE(f.prompts.shown[0].text, QStringLiteral("Для сохранения журнала нет данных"));
+    }
+
+    void saveProposesNameAndConfirms()
+    {
+        StationFixture f;
+        f.st->appendJournalRow("12");
+        const QString file = f.dir.filePath("x.torq");
+        f.prompts.answers = {file};
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        f.st->sbReportSave->click();
+        const FileDialogSpec& d = f.prompts.lastFileDialog;
+        QVERIFY(d.fileName.startsWith("Torque_report_"));
+        QVERIFY(d.fileName.endsWith(".torq"));
+        const QDateTime proposed = QDateTime::fromString(d.fileName.mid(14, 19), "yyyy-MM-dd-hh-mm-ss");
+        QVERIFY(proposed >= before.addSecs(-1) && proposed <= QDateTime::currentDateTime());
+        QCOMPARE(d.defaultSuffix, QStringLiteral("torq"));
+        QCOMPARE(d.filters.first(), QStringLiteral("Torque Log File (*.torq)"));
+        QVERIFY(!d.confirmOverwrite);
+        QCOMPARE(f.prompts.texts(), QStringList{"Данные журнала сохранены в файле: " + file});
+        // The date line is the instant of the proposed name.
+        QCOMPARE(readBytes(file).split('\r').at(1).trimmed(), proposed.toString("yyyy-MM-dd hh:mm:ss").toUtf8());
+    }
+
+    // A save that cannot be completed (here: the file size limit) leaves the old journal as it was.
+    void failedSaveKeepsOldFile()
+    {
+        StationFixture f;
+        const QString file = f.dir.filePath("keep.torq");
+        const QByteArray old = "EDZM1\r\n2024-05-17 14:03:09\r\n1.00\r\n20\r\n40\r\n0\r\n";
+        writeBytes(file, old);
+        for (int i = 0; i < 50; ++i)
+            f.st->appendJournalRow("12.345");
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit tight = saved;
+        tight.rlim_cur = rlim_t(old.size());
+        auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &tight), 0);
+        f.prompts.answers = {file};
+        f.st->sbReportSave->click();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+
+        QCOMPARE(readBytes(file), old);
+        QCOMPARE(QDir(f.dir.path()).entryList({"*.torq*"}, QDir::Files), QStringList{"keep.torq"});
+        QCOMPARE(f.prompts.texts().size(), 1);
+        QCOMPARE(f.prompts.shown.last().kind, QStringLiteral("error"));
+        QVERIFY(f.prompts.shown.last().text.contains(file));
+    }
+};

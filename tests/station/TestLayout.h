@@ -1,0 +1,157 @@
+#pragma once
+
+#include "StationFixture.h"
+
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+// The station's control tree against the panel design: names, kinds, parents, places, sizes, texts
+// and hints. Places inside a group box count from its client area.
+class TestLayout : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void controls_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QRect>("box");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("hint");
+
+        const auto row = [](const char* name, const char* kind, const char* parent, QRect box, const char* text,
+                            const char* hint = "") {
+            QTest::newRow(name) << name << kind << parent << box << QString::fromUtf8(text) << QString::fromUtf8(hint);
+        };
+        row("GroupBox1", "QGroupBox", "pnControls", {8, 0, 384, 107}, " Пиковый момент ");
+        row("lbValueMax", "QLabel", "GroupBox1", {10, 4, 200, 64}, "0");
+        row("pnMax", "QFrame", "GroupBox1", {225, -8, 150, 92}, "");
+        row("GroupBox2", "QGroupBox", "pnControls", {8, 110, 384, 107}, " Текущий момент ");
+        row("lbValueCur", "QLabel", "GroupBox2", {10, 4, 200, 64}, "0");
+        row("pnCur", "QFrame", "GroupBox2", {225, -8, 150, 92}, "");
+        row("bbSetZero", "QPushButton", "pnControls", {8, 225, 384, 63}, "> 0 <",
+            "Установка нулевого положения и сброс максимума");
+        row("GroupBox4", "QGroupBox", "pnControls", {8, 291, 384, 100}, " Контроль интервала ");
+        row("Label1", "QLabel", "GroupBox4", {16, 23, 66, 16}, "Нижняя гр.");
+        row("Label2", "QLabel", "GroupBox4", {100, 24, 71, 16}, "Верхняя гр.");
+        row("edLoBorder", "QLineEdit", "GroupBox4", {16, 40, 72, 24}, "100",
+            "Нижняя граница допускового диапазона; ввод - <Enter>");
+        row("edHiBorder", "QLineEdit", "GroupBox4", {100, 41, 72, 24}, "180",
+            "Верхняя граница допускового диапазона; ввод - <Enter>");
+        row("bbDirection", "QPushButton", "GroupBox4", {183, 5, 117, 60}, "Правая резьба");
+        row("Image1", "QLabel", "GroupBox4", {311, 3, 64, 64}, "");
+        row("GroupBox3", "QGroupBox", "pnControls", {8, 397, 189, 100}, " Автофиксация ");
+        row("Label4", "QLabel", "GroupBox3", {16, 22, 35, 16}, "Порог");
+        row("Label9", "QLabel", "GroupBox3", {100, 22, 64, 16}, "Пауза (мс)");
+        row("edFxBorder", "QLineEdit", "GroupBox3", {16, 38, 72, 24}, "80", "Порог при фиксации максимального значения");
+        row("edFxPause", "QLineEdit", "GroupBox3", {100, 38, 72, 24}, "1000",
+            "Задержка для фиксации максимального значения");
+        row("gbEdizm", "QGroupBox", "pnControls", {203, 398, 189, 100}, " Единица измерения ");
+        row("rbNm", "QRadioButton", "gbEdizm", {36, 40, 38, 20}, "Нм");
+        row("rbKgsm", "QRadioButton", "gbEdizm", {92, 40, 47, 20}, "кгсм");
+        row("sbDeleteLast", "QToolButton", "Panel1", {8, 5, 35, 35}, "", "Удалить последний результат и очистить трек");
+        row("sbClearAll", "QToolButton", "Panel1", {45, 5, 35, 35}, "", "Очистить журнал и трек");
+        row("sbReport", "QToolButton", "Panel1", {82, 5, 35, 35}, "", "Отчет по журналу");
+        row("sbReportLoad", "QToolButton", "Panel1", {118, 5, 35, 35}, "", "Загрузить данные журнала с диска");
+        row("sbReportSave", "QToolButton", "Panel1", {155, 5, 35, 35}, "", "Сохранить данные журнала на диск");
+        row("sbReportSaveXLS", "QToolButton", "Panel1", {191, 5, 35, 35}, "", "Сохранить данные журнала в книгу Excel");
+        row("Label5", "QLabel", "Panel4", {8, 6, 27, 16}, "Cp =");
+        row("lbCp", "QLabel", "Panel4", {38, 6, 37, 16}, "-1,000");
+        row("Label6", "QLabel", "Panel4", {86, 6, 34, 16}, "Cpk =");
+        row("lbCpk", "QLabel", "Panel4", {124, 6, 37, 16}, "-1,000");
+        row("bbFix", "QPushButton", "FrmTst1", {463, 456, 99, 22}, "Зафиксировать", "Зафиксировать нагрузку");
+    }
+    void controls()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(QString, parent);
+        QFETCH(QRect, box);
+        QFETCH(QString, text);
+        QFETCH(QString, hint);
+
+        // The design as it stands before set-up.
+        ScriptedPrompts prompts;
+        SimRig rig;
+        TFrmTst st(rig.dm(), prompts, nullptr, std::make_unique<RecordingServer>());
+        auto* w = st.findChild<QWidget*>(name);
+        QVERIFY2(w, qPrintable(name));
+        QCOMPARE(QString::fromLatin1(w->metaObject()->className()), kind);
+        QCOMPARE(w->parentWidget()->objectName(), parent);
+        const QPoint client = qobject_cast<QGroupBox*>(w->parentWidget()) ? QPoint(2, 19) : QPoint(0, 0);
+        QCOMPARE(w->geometry().translated(-client), box);
+        QString shown;
+        if (auto* l = qobject_cast<QLabel*>(w))
+            shown = l->text();
+        else if (auto* e = qobject_cast<QLineEdit*>(w))
+            shown = e->text();
+        else if (auto* b = qobject_cast<QAbstractButton*>(w))
+            shown = b->text();
+        else if (auto* g = qobject_cast<QGroupBox*>(w))
+            shown = g->title();
+        QCOMPARE(shown, text);
+        QCOMPARE(w->toolTip(), hint);
+    }
+
+    void columnsGridAndTabs()
+    {
+        ScriptedPrompts prompts;
+        SimRig rig;
+        TFrmTst st(rig.dm(), prompts, nullptr, std::make_unique<RecordingServer>());
+        st.resize(1247, 498);
+        QCOMPARE(st.pnControls->geometry(), QRect(0, 0, 401, 498));
+        QCOMPARE(st.GroupBox5->geometry(), QRect(401, 0, 242, 498));
+        QCOMPARE(st.pcGraph->geometry(), QRect(643, 0, 604, 498));
+        QCOMPARE(st.GroupBox5->title(), QStringLiteral(" Журнал измерений "));
+        QVERIFY(st.bbFix->isHidden());
+        QVERIFY(st.rbNm->isChecked());
+
+        QCOMPARE(st.vlEditor->columnCount(), 2);
+        QCOMPARE(st.vlEditor->horizontalHeaderItem(0)->text(), QStringLiteral(" N п/п"));
+        QCOMPARE(st.vlEditor->horizontalHeaderItem(1)->text(), QStringLiteral(" Момент (Нм)"));
+        QCOMPARE(st.vlEditor->columnWidth(0), 68);
+        QCOMPARE(st.vlEditor->columnWidth(1), 149);
+        QCOMPARE(st.vlEditor->verticalHeader()->defaultSectionSize(), 21);
+        QCOMPARE(st.vlEditor->rowCount(), 1);
+
+        QCOMPARE(st.pcGraph->count(), 2);
+        QCOMPARE(st.pcGraph->tabText(0), QStringLiteral("Журнал измерений"));
+        QCOMPARE(st.pcGraph->tabText(1), QStringLiteral("Текущее измерение"));
+        QCOMPARE(st.pcGraph->currentWidget(), st.tsGrphJrn);
+
+        for (QTimer* t : {st.TimerOpros, st.TimerShow, st.TimerFix})
+            QVERIFY(!t->isActive());
+        QCOMPARE(st.TimerOpros->interval(), 200);
+        QCOMPARE(st.TimerShow->interval(), 500);
+
+        // Pictures: 32 x 32, and a drawn grey image where the design has one.
+        for (QToolButton* b : {st.sbDeleteLast, st.sbClearAll, st.sbReport, st.sbReportLoad, st.sbReportSave,
+                               st.sbReportSaveXLS}) {
+            QCOMPARE(b->iconSize(), QSize(32, 32));
+            QVERIFY2(!b->icon().pixmap(32, 32).isNull(), qPrintable(b->objectName()));
+        }
+    }
+
+    // The order Tab walks: the journal column, then the left column top to bottom, then the charts.
+    void tabOrder()
+    {
+        ScriptedPrompts prompts;
+        SimRig rig;
+        TFrmTst st(rig.dm(), prompts, nullptr, std::make_unique<RecordingServer>());
+        QList<QWidget*> expected{st.bbSetZero,  st.edLoBorder, st.edHiBorder, st.bbDirection,
+                                 st.edFxBorder, st.edFxPause,  st.rbNm};
+        QWidget* w = st.bbSetZero;
+        for (int i = 1; i < expected.size(); ++i) {
+            w = w->nextInFocusChain();
+            while (w->focusPolicy() == Qt::NoFocus || !expected.contains(w))
+                w = w->nextInFocusChain();
+            QCOMPARE(w, expected[i]);
+        }
+    }
+};
