@@ -175,12 +175,28 @@ void TFrmRep::PDrawJournal(const JournalRows& rows, double lo, double hi)
 {
     if (rows.isEmpty())
         return;
+    const int n = int(rows.size());
+
+    // After a fixation the journal is the one drawn plus a row, against the same limits: draw only the
+    // new point. The picture and the statistics are those of a full redraw; a long shift's journal
+    // would otherwise be redrawn whole at every tightening.
+    const bool oneRowAdded = m_linesShown && lo == m_lines[0] && hi == m_lines[1] && m_drawn.size() == n - 1 &&
+                             std::equal(m_drawn.cbegin(), m_drawn.cend(), rows.cbegin());
+    if (oneRowAdded) {
+        const double v = parseReal(rows.last().value);
+        addPoint(n, v, (v < lo || v > hi) ? kOutside : kInside);
+        m_drawn = rows;
+        updateRanges();
+        updateStatistics(lo, hi);
+        return;
+    }
 
     serMain->clear();
     serMarkers->clear();
     serMarkers->clearPointsConfiguration();
     qDeleteAll(m_labels);
     m_labels.clear();
+    m_drawn.clear();
     hideLines();
 
     m_lines[0] = lo;
@@ -188,14 +204,11 @@ void TFrmRep::PDrawJournal(const JournalRows& rows, double lo, double hi)
     m_lines[2] = (hi + lo) * 0.5;
     m_linesShown = true;
 
-    const int n = int(rows.size());
-    std::vector<double> values;
-    values.reserve(std::size_t(n));
     try {
         for (int i = 0; i < n; ++i) {
             const double v = parseReal(rows[i].value);
             addPoint(i + 1, v, (v < lo || v > hi) ? kOutside : kInside);
-            values.push_back(v);
+            m_drawn.append(rows[i]);
         }
     } catch (...) {
         // Drawn up to the row that failed; the statistics keep their last values.
@@ -203,14 +216,20 @@ void TFrmRep::PDrawJournal(const JournalRows& rows, double lo, double hi)
         throw;
     }
     updateRanges();
+    updateStatistics(lo, hi);
+}
 
+void TFrmRep::updateStatistics(double lo, double hi)
+{
+    // The points hold the parsed values, in row order.
+    const int n = serMain->count();
     double sum = 0;
-    for (double v : values)
-        sum += v;
+    for (int i = 0; i < n; ++i)
+        sum += serMain->at(i).y();
     const double mean = sum / n;
     double ss = 0;
-    for (double v : values)
-        ss += (v - mean) * (v - mean);
+    for (int i = 0; i < n; ++i)
+        ss += (serMain->at(i).y() - mean) * (serMain->at(i).y() - mean);
     const Capability c = capabilityOf(sum, ss, n, lo, hi);
     Sum = c.Sum;
     Mean = c.Mean;
@@ -226,6 +245,7 @@ void TFrmRep::PClearGraph()
     serMarkers->clearPointsConfiguration();
     qDeleteAll(m_labels);
     m_labels.clear();
+    m_drawn.clear();
     hideLines();
     Sum = 0;
     Mean = 0;

@@ -110,6 +110,7 @@ private:
     void addPoint(double x, double y, const QColor& color);
     void hideLines();
     void updateRanges();
+    void updateStatistics(double lo, double hi);
     void placeLabels();
 
     Prompts& m_prompts;
@@ -118,4 +119,6 @@ private:
     QList<QGraphicsSimpleTextItem*> m_labels;
     double m_lines[3] = {0, 0, 0};
     bool m_linesShown = false;
+    // The rows the points stand for.
+    JournalRows m_drawn;
 };

@@ -224,6 +224,7 @@ void TFrmTst::TimerOprosTimer()
 
 void TFrmTst::PNewValue(qint16 raw)
 {
+    ++SamplesReceived;
     ValueCur = scaleSample(raw, DecPoint, EdizmFactor);
 
     FxLevel = fxBorderValue();
@@ -337,11 +338,10 @@ void TFrmTst::edHiBorderKeyDown()
 
 int TFrmTst::journalRowCount() const
 {
-    int n = 0;
-    for (int r = 0; r < vlEditor->rowCount(); ++r)
-        if (const QTableWidgetItem* key = vlEditor->item(r, 0); key && !key->text().isEmpty())
-            ++n;
-    return n;
+    // Rows are filled from the top without gaps; only an empty journal's placeholder row is blank.
+    const int rows = vlEditor->rowCount();
+    const QTableWidgetItem* last = rows > 0 ? vlEditor->item(rows - 1, 0) : nullptr;
+    return last && !last->text().isEmpty() ? rows : qMax(0, rows - 1);
 }
 
 JournalRows TFrmTst::journalRows() const

@@ -143,6 +143,8 @@ public:
     float EdizmFactor = 1.0f;
     int ThreadDir = 0;
     bool JournalLoaded = false;
+    // Samples handed to PNewValue since the program started; for diagnostics.
+    qint64 SamplesReceived = 0;
     // The verdict the range picture shows: 0 none / below the band, 1 in band, 2 out of band.
     int Verdict = 0;
     QDateTime LoadedDate;

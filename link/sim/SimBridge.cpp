@@ -65,8 +65,21 @@ void SimBridge::resetCalls()
     m_log.clear();
 }
 
+void SimBridge::onCall(Op op, int nth, std::function<void()> action)
+{
+    m_triggers.push_back({op, nth, std::move(action)});
+}
+
 qint32 SimBridge::enter(Op op, quint32 a, const QByteArray& data)
 {
+    for (std::size_t t = 0; t < m_triggers.size(); ++t) {
+        if (m_triggers[t].op == op && --m_triggers[t].remaining == 0) {
+            const auto action = std::move(m_triggers[t].action);
+            m_triggers.erase(m_triggers.begin() + std::ptrdiff_t(t));
+            action();
+            break;
+        }
+    }
     const auto i = std::size_t(op);
     ++m_counts[i];
     if (m_logging)

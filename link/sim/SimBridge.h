@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -58,6 +59,10 @@ public:
     // Makes `op` return `status` for its next `times` calls (-1: until cleared).
     void failCall(Op op, qint32 status, int times = -1);
     void clearFailures();
+    // Runs `action` at the start of the `nth` call of `op` from now on (1: the next one), before the
+    // call does anything: an unplug in the middle of an exchange, say.
+    void onCall(Op op, int nth, std::function<void()> action);
+
     // GetTimeouts reports these instead of what was set (0: report the truth).
     void setTimeoutReadback(quint32 readTimeout, quint32 writeTimeout);
 
@@ -112,5 +117,12 @@ private:
     std::array<qint32, kOpCount> m_failStatus{};
     std::array<int, kOpCount> m_failTimes{};
     std::vector<Call> m_log;
+    struct Trigger
+    {
+        Op op;
+        int remaining;
+        std::function<void()> action;
+    };
+    std::vector<Trigger> m_triggers;
     bool m_logging = true;
 };

@@ -42,5 +42,6 @@ double TighteningProfile::torqueAt(qint64 tNs)
         const double x = (t - m_holdEnd) / (m_releaseEnd - m_holdEnd);
         load = m_peak * (1 - x);
     }
-    return m_shape.offsetNm + load + m_shape.noiseNm * m_noise(m_rng);
+    // Drawing the noise is most of the cost of a sample; a noiseless profile skips it.
+    return m_shape.offsetNm + load + (m_shape.noiseNm != 0 ? m_shape.noiseNm * m_noise(m_rng) : 0.0);
 }

@@ -174,4 +174,35 @@ private slots:
         rep.miSaveToFile->trigger(); // cancelled: nothing more
         QCOMPARE(prompts.texts(), QStringList{});
     }
+
+    // Drawing a journal one row at a time gives what drawing it whole gives; a changed earlier row or
+    // changed limits redraw everything.
+    void growingJournalEqualsWholeRedraw_data()
+    {
+        QTest::addColumn<QStringList>("first");
+        QTest::addColumn<double>("firstHi");
+        QTest::addColumn<QStringList>("then");
+        QTest::newRow("one row added") << QStringList{"10", "12"} << 16.0 << QStringList{"10", "12", "17"};
+        QTest::newRow("earlier row differs") << QStringList{"10", "13"} << 16.0 << QStringList{"10", "12", "17"};
+        QTest::newRow("limits changed") << QStringList{"10", "12"} << 18.0 << QStringList{"10", "12", "17"};
+    }
+    void growingJournalEqualsWholeRedraw()
+    {
+        QFETCH(QStringList, first);
+        QFETCH(double, firstHi);
+        QFETCH(QStringList, then);
+        ScriptedPrompts prompts;
+        TFrmRep grown(prompts);
+        grown.PDrawJournal(rows(first), 8, firstHi);
+        grown.PDrawJournal(rows(then), 8, 16);
+        TFrmRep whole(prompts);
+        whole.PDrawJournal(rows(then), 8, 16);
+        QCOMPARE(grown.serMain->points(), whole.serMain->points());
+        QCOMPARE(grown.pointColors(), whole.pointColors());
+        QCOMPARE(grown.labelTexts(), whole.labelTexts());
+        QCOMPARE(grown.linePositions(), whole.linePositions());
+        QCOMPARE(grown.valueAxis()->max(), whole.valueAxis()->max());
+        QCOMPARE(grown.Sigma, whole.Sigma);
+        QCOMPARE(grown.Cpk, whole.Cpk);
+    }
 };
