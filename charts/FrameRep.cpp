@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGraphicsLayout>
+#include <QGraphicsPolygonItem>
 #include <QGraphicsSimpleTextItem>
 #include <QGuiApplication>
 #include <QLineSeries>
@@ -21,7 +22,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QScatterSeries>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
@@ -81,13 +82,6 @@ TFrmRep::TFrmRep(Prompts& prompts, QWidget* parent)
     serMain->setPen(QPen(kLineColor, 2));
     chart->addSeries(serMain);
 
-    serMarkers = new QScatterSeries(chart);
-    serMarkers->setObjectName(QStringLiteral("serMarkers"));
-    serMarkers->setMarkerShape(QScatterSeries::MarkerShapeRotatedRectangle);
-    serMarkers->setMarkerSize(kMarkerSize);
-    serMarkers->setColor(Qt::blue);
-    serMarkers->setBorderColor(Qt::transparent);
-    chart->addSeries(serMarkers);
 
     // The value axis is hidden entirely but keeps the unit's title; the point axis shows only its line.
     m_valueAxis->setTitleText(QStringLiteral("Момент, Нм"));
@@ -98,8 +92,7 @@ TFrmRep::TFrmRep(Prompts& prompts, QWidget* parent)
     m_pointAxis->setLabelsVisible(false);
     chart->addAxis(m_pointAxis, Qt::AlignBottom);
     for (QXYSeries* s : {static_cast<QXYSeries*>(serLimL), static_cast<QXYSeries*>(serLimH),
-                         static_cast<QXYSeries*>(serGold), static_cast<QXYSeries*>(serMain),
-                         static_cast<QXYSeries*>(serMarkers)}) {
+                         static_cast<QXYSeries*>(serGold), static_cast<QXYSeries*>(serMain)}) {
         s->attachAxis(m_pointAxis);
         s->attachAxis(m_valueAxis);
     }
@@ -154,8 +147,14 @@ void TFrmRep::setValueAxisTitle(const QString& title)
 void TFrmRep::addPoint(double x, double y, const QColor& color)
 {
     serMain->append(x, y);
-    serMarkers->append(x, y);
-    serMarkers->setPointConfiguration(serMarkers->count() - 1, QXYSeries::PointConfiguration::Color, color);
+    // Each diamond is an item of its own: a scatter series with per-point colours rebuilds every marker
+    // whenever a point is added, which a shift's journal of thousands of rows cannot afford.
+    const double r = kMarkerSize / 2;
+    auto* marker = new QGraphicsPolygonItem(QPolygonF{{0, -r}, {r, 0}, {0, r}, {-r, 0}}, Chart->chart());
+    marker->setBrush(color);
+    marker->setPen(Qt::NoPen);
+    marker->setZValue(9);
+    m_markers.append(marker);
     auto* label = new QGraphicsSimpleTextItem(formatGeneral(y, 9), Chart->chart());
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(kLabelPixels);
@@ -192,8 +191,8 @@ void TFrmRep::PDrawJournal(const JournalRows& rows, double lo, double hi)
     }
 
     serMain->clear();
-    serMarkers->clear();
-    serMarkers->clearPointsConfiguration();
+    qDeleteAll(m_markers);
+    m_markers.clear();
     qDeleteAll(m_labels);
     m_labels.clear();
     m_drawn.clear();
@@ -241,8 +240,8 @@ void TFrmRep::updateStatistics(double lo, double hi)
 void TFrmRep::PClearGraph()
 {
     serMain->clear();
-    serMarkers->clear();
-    serMarkers->clearPointsConfiguration();
+    qDeleteAll(m_markers);
+    m_markers.clear();
     qDeleteAll(m_labels);
     m_labels.clear();
     m_drawn.clear();
@@ -276,14 +275,29 @@ void TFrmRep::updateRanges()
         lines[i]->replace(QList<QPointF>{{xlo, m_lines[i]}, {xhi, m_lines[i]}});
         lines[i]->setVisible(m_linesShown);
     }
-    placeLabels();
+    scheduleMarks();
 }
 
-void TFrmRep::placeLabels()
+void TFrmRep::scheduleMarks()
 {
+    // Every new row moves every mark (the point axis grows); placing them once per turn of the event
+    // loop instead of at every redraw keeps a long journal's fixations cheap.
+    if (m_marksPending)
+        return;
+    m_marksPending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_marksPending)
+            placeLabels();
+    });
+}
+
+void TFrmRep::placeLabels() const
+{
+    m_marksPending = false;
     QChart* chart = Chart->chart();
     for (int i = 0; i < m_labels.size() && i < serMain->count(); ++i) {
         const QPointF at = chart->mapToPosition(serMain->at(i), serMain);
+        m_markers[i]->setPos(at);
         const QRectF box = m_labels[i]->boundingRect();
         m_labels[i]->setPos(at.x() - box.width() / 2, at.y() - box.height() - kMarkerSize / 2);
     }
@@ -291,6 +305,8 @@ void TFrmRep::placeLabels()
 
 QPixmap TFrmRep::picture() const
 {
+    if (m_marksPending)
+        placeLabels();
     return Chart->grab();
 }
 
@@ -302,8 +318,8 @@ int TFrmRep::pointCount() const
 QList<QColor> TFrmRep::pointColors() const
 {
     QList<QColor> out;
-    for (int i = 0; i < serMarkers->count(); ++i)
-        out << serMarkers->pointConfiguration(i).value(QXYSeries::PointConfiguration::Color).value<QColor>();
+    for (const auto* m : m_markers)
+        out << m->brush().color();
     return out;
 }
 
@@ -427,7 +443,7 @@ void TFrmRep::RepGetValue(const QString& ParName, QVariant& ParValue)
 QImage TFrmRep::reportPicture(const QSize& hiddenSize) const
 {
     if (Chart->isVisible() && Chart->width() > 1 && Chart->height() > 1)
-        return Chart->grab().toImage();
+        return picture().toImage();
     // A hidden view does not lay its chart out; the chart is laid out at the wanted size for the
     // moment of drawing its scene, then given back its own geometry.
     QChart* chart = Chart->chart();

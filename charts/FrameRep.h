@@ -18,7 +18,7 @@ class QChartView;
 class QGraphicsSimpleTextItem;
 class QLineSeries;
 class QMenu;
-class QScatterSeries;
+class QGraphicsPolygonItem;
 class QValueAxis;
 
 // The journal chart: one point per journal row at x = 1..n, joined by a dark-green line, each with a
@@ -55,7 +55,6 @@ public:
 
     QChartView* Chart;
     QLineSeries* serMain;
-    QScatterSeries* serMarkers;
     QLineSeries* serLimL;
     QLineSeries* serLimH;
     QLineSeries* serGold;
@@ -111,11 +110,14 @@ private:
     void hideLines();
     void updateRanges();
     void updateStatistics(double lo, double hi);
-    void placeLabels();
+    void scheduleMarks();
+    void placeLabels() const;
 
     Prompts& m_prompts;
     QValueAxis* m_valueAxis;
     QValueAxis* m_pointAxis;
+    QList<QGraphicsPolygonItem*> m_markers;
+    mutable bool m_marksPending = false;
     QList<QGraphicsSimpleTextItem*> m_labels;
     double m_lines[3] = {0, 0, 0};
     bool m_linesShown = false;

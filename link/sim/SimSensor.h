@@ -63,6 +63,8 @@ public:
 
     bool streaming() const { return m_streaming; }
     qint64 packetsProduced() const { return m_produced; }
+    // The clock's time when the sensor last came up; loads are functions of the time since.
+    qint64 poweredUpAt() const { return m_powerUpNs; }
     int framesReceived(quint16 command) const;
     int requestsAnswered() const { return m_answered; }
     qint16 zeroRaw() const { return m_zeroRaw; }

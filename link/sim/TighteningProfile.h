@@ -33,6 +33,8 @@ public:
     // Peaks of the tightenings completed or started so far, for tests that check what was caught.
     int cyclesStarted() const { return m_cycles; }
     double currentPeakNm() const { return m_peak; }
+    // Whether the cycle the profile has walked to is still resting at `tNs` (no load on the sensor).
+    bool restingAt(qint64 tNs) const { return double(tNs) / 1e9 < m_restEnd; }
 
 private:
     void nextCycle();
