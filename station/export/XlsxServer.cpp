@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cmath>
 
@@ -503,8 +504,12 @@ void XlsxServer::prune()
 
 bool spreadsheetProgramRegistered()
 {
+    // Without the desktop's MIME tool nothing can say which program opens a workbook.
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty())
+        return false;
     QProcess p;
-    p.start(QStringLiteral("xdg-mime"),
+    p.start(xdgMime,
             {QStringLiteral("query"), QStringLiteral("default"),
              QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet")});
     if (!p.waitForStarted(3000))
