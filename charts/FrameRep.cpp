@@ -163,6 +163,17 @@ void TFrmRep::addPoint(double x, double y, const QColor& color)
     m_labels.append(label);
 }
 
+void TFrmRep::removePoints()
+{
+    serMain->clear();
+    qDeleteAll(m_markers);
+    m_markers.clear();
+    qDeleteAll(m_labels);
+    m_labels.clear();
+    m_drawn.clear();
+    hideLines();
+}
+
 void TFrmRep::hideLines()
 {
     m_linesShown = false;
@@ -190,13 +201,7 @@ void TFrmRep::PDrawJournal(const JournalRows& rows, double lo, double hi)
         return;
     }
 
-    serMain->clear();
-    qDeleteAll(m_markers);
-    m_markers.clear();
-    qDeleteAll(m_labels);
-    m_labels.clear();
-    m_drawn.clear();
-    hideLines();
+    removePoints();
 
     m_lines[0] = lo;
     m_lines[1] = hi;
@@ -239,13 +244,7 @@ void TFrmRep::updateStatistics(double lo, double hi)
 
 void TFrmRep::PClearGraph()
 {
-    serMain->clear();
-    qDeleteAll(m_markers);
-    m_markers.clear();
-    qDeleteAll(m_labels);
-    m_labels.clear();
-    m_drawn.clear();
-    hideLines();
+    removePoints();
     Sum = 0;
     Mean = 0;
     updateRanges();

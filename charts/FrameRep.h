@@ -107,6 +107,8 @@ public slots:
 
 private:
     void addPoint(double x, double y, const QColor& color);
+    // Points, marks, labels and band lines go; the statistics stay.
+    void removePoints();
     void hideLines();
     void updateRanges();
     void updateStatistics(double lo, double hi);
