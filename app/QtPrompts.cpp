@@ -32,16 +32,16 @@ void QtPrompts::information(const QString& text)
 
 namespace {
 
-QString runFileDialog(QWidget* parent, const FileDialogSpec& spec, QFileDialog::AcceptMode mode)
+QString runFileDialog(QWidget* parent, const FileDialogSpec& request, QFileDialog::AcceptMode mode)
 {
-    QFileDialog dialog(parent, spec.title, spec.directory);
+    QFileDialog dialog(parent, request.title, request.directory);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilters(spec.filters);
-    dialog.setDefaultSuffix(spec.defaultSuffix);
-    if (!spec.fileName.isEmpty())
-        dialog.selectFile(spec.fileName);
-    if (!spec.confirmOverwrite)
+    dialog.setNameFilters(request.filters);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    if (!request.confirmOverwrite)
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
@@ -50,14 +50,14 @@ QString runFileDialog(QWidget* parent, const FileDialogSpec& spec, QFileDialog::
 
 } // namespace
 
-QString QtPrompts::askSaveFileName(const FileDialogSpec& spec)
+QString QtPrompts::askSaveFileName(const FileDialogSpec& request)
 {
-    return runFileDialog(m_parent, spec, QFileDialog::AcceptSave);
+    return runFileDialog(m_parent, request, QFileDialog::AcceptSave);
 }
 
-QString QtPrompts::askOpenFileName(const FileDialogSpec& spec)
+QString QtPrompts::askOpenFileName(const FileDialogSpec& request)
 {
-    return runFileDialog(m_parent, spec, QFileDialog::AcceptOpen);
+    return runFileDialog(m_parent, request, QFileDialog::AcceptOpen);
 }
 
 bool QtPrompts::askText(const QString& caption, const QString& prompt, QString& text)

@@ -13,8 +13,8 @@ public:
     void error(const QString& text) override;
     void warning(const QString& text) override;
     void information(const QString& text) override;
-    QString askSaveFileName(const FileDialogSpec& spec) override;
-    QString askOpenFileName(const FileDialogSpec& spec) override;
+    QString askSaveFileName(const FileDialogSpec& request) override;
+    QString askOpenFileName(const FileDialogSpec& request) override;
     bool askText(const QString& caption, const QString& prompt, QString& text) override;
 
 private:

@@ -29,8 +29,8 @@ public:
     virtual void information(const QString& text) = 0;
 
     // The chosen path, or an empty text when the operator cancels.
-    virtual QString askSaveFileName(const FileDialogSpec& spec) = 0;
-    virtual QString askOpenFileName(const FileDialogSpec& spec) = 0;
+    virtual QString askSaveFileName(const FileDialogSpec& request) = 0;
+    virtual QString askOpenFileName(const FileDialogSpec& request) = 0;
     // An input box; false when the operator cancels.
     virtual bool askText(const QString& caption, const QString& prompt, QString& text) = 0;
 };

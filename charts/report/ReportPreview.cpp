@@ -330,12 +330,12 @@ void ReportPreview::print()
 
 void ReportPreview::savePdf()
 {
-    FileDialogSpec spec;
-    spec.title = QStringLiteral("Сохранить отчет в PDF");
-    spec.defaultSuffix = QStringLiteral("pdf");
-    spec.filters = QStringList{QStringLiteral("Документ PDF (*.pdf)"), QStringLiteral("Все файлы (*)")};
-    spec.fileName = fileNameFor(m_report.name);
-    const QString name = m_prompts.askSaveFileName(spec);
+    FileDialogSpec request;
+    request.title = QStringLiteral("Сохранить отчет в PDF");
+    request.defaultSuffix = QStringLiteral("pdf");
+    request.filters = QStringList{QStringLiteral("Документ PDF (*.pdf)"), QStringLiteral("Все файлы (*)")};
+    request.fileName = fileNameFor(m_report.name);
+    const QString name = m_prompts.askSaveFileName(request);
     if (name.isEmpty())
         return;
     guarded(m_prompts, [&] { writePdf(m_report, name); });

@@ -31,18 +31,18 @@ QString metricCompatible(const QString& family)
 
 } // namespace
 
-QFont qtFont(const FontSpec& spec)
+QFont qtFont(const FontSpec& wanted)
 {
     QFont font;
-    QStringList families{spec.family};
-    const QString substitute = metricCompatible(spec.family);
+    QStringList families{wanted.family};
+    const QString substitute = metricCompatible(wanted.family);
     if (!substitute.isEmpty())
         families << substitute;
     font.setFamilies(families);
-    font.setPointSizeF(spec.pointSize);
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
+    font.setPointSizeF(wanted.pointSize);
+    font.setBold(wanted.bold);
+    font.setItalic(wanted.italic);
+    font.setUnderline(wanted.underline);
     // Outlines without hinting scale linearly, so widths measured here hold on a 1200-dpi page.
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
@@ -55,10 +55,10 @@ bool TextBlock::fits(double boxHeight) const
     return lineHeight * double(lines.size() - 1) + ascent <= boxHeight + 1e-6;
 }
 
-TextBlock layoutText(const QString& text, const FontSpec& spec, double width, bool wordWrap)
+TextBlock layoutText(const QString& text, const FontSpec& wanted, double width, bool wordWrap)
 {
     TextBlock block;
-    const QFont font(qtFont(spec), layoutDevice());
+    const QFont font(qtFont(wanted), layoutDevice());
     const QFontMetricsF metrics(font, layoutDevice());
     block.lineHeight = metrics.height();
     block.ascent = metrics.ascent();

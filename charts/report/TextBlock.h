@@ -12,7 +12,7 @@ constexpr double kTextInset = 2.0;
 
 // The Qt font for a template font, with the metric-compatible face named after the designed one, so
 // texts keep their designed widths where the designed face is missing.
-QFont qtFont(const FontSpec& spec);
+QFont qtFont(const FontSpec& wanted);
 
 // A text broken into lines for a box width: lines from the top of the block, baselines relative to
 // it, x at 0 (alignment is the caller's). Line breaks in the text always break; with word wrap, lines

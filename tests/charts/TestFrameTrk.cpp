@@ -241,12 +241,12 @@ void TestFrameTrk::trackFileOnDoubleClick()
     QCOMPARE(readBytes(fileName), expected);
     QCOMPARE(s.prompts.shown.size(), 1);
     QCOMPARE(s.prompts.shown.front().kind, u"save"_qs);
-    const FileDialogSpec& spec = s.prompts.lastFileDialog;
-    QCOMPARE(spec.title, u"Укажите файл данных трека"_qs);
-    QCOMPARE(spec.defaultSuffix, u"csv"_qs);
-    QCOMPARE(spec.filters, (QStringList{u"All files (*)"_qs, u"Track files (*.trk)"_qs}));
-    QCOMPARE(spec.directory, u"."_qs);
-    QVERIFY(!spec.confirmOverwrite);
+    const FileDialogSpec& request = s.prompts.lastFileDialog;
+    QCOMPARE(request.title, u"Укажите файл данных трека"_qs);
+    QCOMPARE(request.defaultSuffix, u"csv"_qs);
+    QCOMPARE(request.filters, (QStringList{u"All files (*)"_qs, u"Track files (*.trk)"_qs}));
+    QCOMPARE(request.directory, u"."_qs);
+    QVERIFY(!request.confirmOverwrite);
 }
 
 void TestFrameTrk::doubleClickOnEmptyChart()
@@ -448,9 +448,9 @@ void TestFrameTrk::bitmapFile()
     QCOMPARE(saved.convertToFormat(QImage::Format_RGB32), shown.convertToFormat(QImage::Format_RGB32));
 
     QCOMPARE(s.prompts.shown.size(), 1);
-    const FileDialogSpec& spec = s.prompts.lastFileDialog;
-    QCOMPARE(spec.defaultSuffix, u"bmp"_qs);
-    QCOMPARE(spec.filters, (QStringList{u"Bitmaps (*.bmp)"_qs, u"All files (*)"_qs}));
+    const FileDialogSpec& request = s.prompts.lastFileDialog;
+    QCOMPARE(request.defaultSuffix, u"bmp"_qs);
+    QCOMPARE(request.filters, (QStringList{u"Bitmaps (*.bmp)"_qs, u"All files (*)"_qs}));
 }
 
 void TestFrameTrk::bitmapFileCancelAndFailure()

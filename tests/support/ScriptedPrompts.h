@@ -20,16 +20,16 @@ public:
     void warning(const QString& text) override { shown.append({QStringLiteral("warning"), text}); }
     void information(const QString& text) override { shown.append({QStringLiteral("information"), text}); }
 
-    QString askSaveFileName(const FileDialogSpec& spec) override
+    QString askSaveFileName(const FileDialogSpec& request) override
     {
-        shown.append({QStringLiteral("save"), spec.title});
-        lastFileDialog = spec;
+        shown.append({QStringLiteral("save"), request.title});
+        lastFileDialog = request;
         return next();
     }
-    QString askOpenFileName(const FileDialogSpec& spec) override
+    QString askOpenFileName(const FileDialogSpec& request) override
     {
-        shown.append({QStringLiteral("open"), spec.title});
-        lastFileDialog = spec;
+        shown.append({QStringLiteral("open"), request.title});
+        lastFileDialog = request;
         return next();
     }
     bool askText(const QString& caption, const QString& prompt, QString& text) override
