@@ -29,6 +29,10 @@ public:
     int drain(Source& source, Sink&& onSample)
     {
         const qint32 queued = source.RxQueueCount();
+        // A failed count counts nothing, not even the bytes kept from an earlier tick: the rule would
+        // find those still waiting in the bridge, uncounted.
+        if (queued < 0)
+            return 0;
         quint32 total = quint32(m_pending.size()) + quint32(qMax(queued, 0));
         if (total < quint32(kSamplePacketSize))
             return 0;

@@ -7,3 +7,4 @@ cd "$(dirname "$0")/.."
 cmake --preset default >/dev/null
 cmake --build --preset default
 ctest --preset default "$@"
+./scripts/fuzz.sh 15
