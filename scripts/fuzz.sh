@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (preset "fuzz", build-fuzz/) and runs each one for the given number of
 # seconds (default 15) on a copy of its seed corpus in fuzz/corpus/<target>/. Fails when any target
-# reports a crash, a sanitizer error, a leak, a time-out or a broken property; the input that showed
-# it is kept in build-fuzz/fuzz-run/<target>/artifacts/.
+# reports a crash, a sanitizer error, a leak, a time-out or a broken property. Each run works in a
+# folder of its own, build-fuzz/fuzz-run.XXXXXX/<target>/ (corpus, log, artifacts), removed when all
+# targets ran clean and kept otherwise, with the input that showed the fault in artifacts/.
 #
 #   ./scripts/fuzz.sh            short run, part of the test command
 #   ./scripts/fuzz.sh 600        the long run: ten minutes per target
@@ -19,11 +20,11 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
 bin="$PWD/build-fuzz/bin"
-run="$PWD/build-fuzz/fuzz-run"
+# Its own folder, so that runs started side by side do not clear each other's.
+run="$(mktemp -d "$PWD/build-fuzz/fuzz-run.XXXXXX")"
 
 fuzz_one() {
     local target="$1" dir="$run/$1"
-    rm -rf "$dir"
     mkdir -p "$dir/corpus" "$dir/artifacts"
     cp fuzz/corpus/"$target"/* "$dir/corpus/"
     local extra=()
@@ -73,4 +74,9 @@ for t in $targets; do
         done
     fi
 done
+if ((failed)); then
+    echo "kept: $run" >&2
+else
+    rm -rf "$run"
+fi
 exit $failed
