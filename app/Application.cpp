@@ -1,8 +1,8 @@
-#include "Application.h"
+#include "app/Application.h"
 
-#include "Errors.h"
-#include "Logging.h"
-#include "Prompts.h"
+#include "common/Errors.h"
+#include "common/Logging.h"
+#include "common/Prompts.h"
 
 const QString ZetraApplication::kTitle = QStringLiteral("ЗЕТРА - Контроль нагрузки");
 

@@ -1,11 +1,11 @@
-#include "Main.h"
+#include "app/Main.h"
 
-#include "Data.h"
-#include "FrameTst.h"
-#include "Guard.h"
-#include "IniFile.h"
-#include "Logging.h"
-#include "NumberText.h"
+#include "link/Data.h"
+#include "station/FrameTst.h"
+#include "common/Guard.h"
+#include "common/IniFile.h"
+#include "common/Logging.h"
+#include "common/NumberText.h"
 
 #include <QCloseEvent>
 #include <QLabel>

@@ -1,8 +1,8 @@
 // Cost of the track chart at the station's largest track (150000 samples, 600000 bytes): drawing it
 // and painting it the first time, against handing every point to the series; and writing its track
 // file.
-#include "FrameTrk.h"
-#include "Prompts.h"
+#include "charts/FrameTrk.h"
+#include "common/Prompts.h"
 
 #include <QApplication>
 #include <QChart>

@@ -1,7 +1,7 @@
 // What a gauge update costs: a value change (dynamic layer plus showing it) against a full redraw (both
 // layers plus showing them), at the station's small panel size and at a large one, with and without a
 // background picture composed through the mask.
-#include "AnalogMeter.h"
+#include "gauge/AnalogMeter.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

@@ -1,9 +1,9 @@
 // Cost of cutting the sample stream: one polling tick's worth of packets at the sensor's line rate,
 // drained through the bridge wrapper from the simulated bridge, in bulk and byte by byte.
-#include "Clock.h"
-#include "SampleCutter.h"
-#include "SiUSBXp.h"
-#include "SimBridge.h"
+#include "common/Clock.h"
+#include "link/SampleCutter.h"
+#include "link/SiUSBXp.h"
+#include "link/sim/SimBridge.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,12 +1,12 @@
 // The polling tick of the station at the sensor's full line rate: drain the bridge and run every
 // sample through PNewValue (scaling, peak, fixation, track), and how many bridge calls that takes.
-#include "Clock.h"
-#include "Data.h"
-#include "FrameTst.h"
-#include "Prompts.h"
-#include "SimBridge.h"
-#include "SimSensor.h"
-#include "TighteningProfile.h"
+#include "common/Clock.h"
+#include "link/Data.h"
+#include "station/FrameTst.h"
+#include "common/Prompts.h"
+#include "link/sim/SimBridge.h"
+#include "link/sim/SimSensor.h"
+#include "link/sim/TighteningProfile.h"
 
 #include <QApplication>
 #include <QLineEdit>

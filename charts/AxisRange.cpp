@@ -1,4 +1,4 @@
-#include "AxisRange.h"
+#include "charts/AxisRange.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Capability.h"
+#include "charts/Capability.h"
 
 #include <cmath>
 

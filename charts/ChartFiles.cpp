@@ -1,7 +1,7 @@
-#include "ChartFiles.h"
+#include "charts/ChartFiles.h"
 
-#include "Errors.h"
-#include "FileWrite.h"
+#include "common/Errors.h"
+#include "common/FileWrite.h"
 
 #include <QBuffer>
 #include <QImage>

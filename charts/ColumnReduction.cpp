@@ -1,4 +1,4 @@
-#include "ColumnReduction.h"
+#include "charts/ColumnReduction.h"
 
 #include <algorithm>
 #include <array>

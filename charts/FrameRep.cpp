@@ -1,12 +1,12 @@
-#include "FrameRep.h"
+#include "charts/FrameRep.h"
 
-#include "Capability.h"
-#include "ChartFiles.h"
-#include "Guard.h"
-#include "Logging.h"
-#include "NumberText.h"
-#include "report/ReportErrors.h"
-#include "report/ReportPreview.h"
+#include "charts/Capability.h"
+#include "charts/ChartFiles.h"
+#include "common/Guard.h"
+#include "common/Logging.h"
+#include "common/NumberText.h"
+#include "charts/report/ReportErrors.h"
+#include "charts/report/ReportPreview.h"
 
 #include <QAction>
 #include <QChart>

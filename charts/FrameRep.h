@@ -1,9 +1,9 @@
 #pragma once
 
-#include "JournalRows.h"
-#include "Prompts.h"
-#include "report/PageModel.h"
-#include "report/Report.h"
+#include "charts/JournalRows.h"
+#include "common/Prompts.h"
+#include "charts/report/PageModel.h"
+#include "charts/report/Report.h"
 
 #include <QColor>
 #include <QDateTime>

@@ -1,9 +1,9 @@
-#include "FrameTrk.h"
+#include "charts/FrameTrk.h"
 
-#include "ChartFiles.h"
-#include "ColumnReduction.h"
-#include "FileWrite.h"
-#include "Guard.h"
+#include "charts/ChartFiles.h"
+#include "charts/ColumnReduction.h"
+#include "common/FileWrite.h"
+#include "common/Guard.h"
 
 #include <QAction>
 #include <QChart>

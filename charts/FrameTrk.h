@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AxisRange.h"
-#include "Prompts.h"
-#include "TrackModel.h"
+#include "charts/AxisRange.h"
+#include "common/Prompts.h"
+#include "charts/TrackModel.h"
 
 #include <QFrame>
 #include <QPixmap>

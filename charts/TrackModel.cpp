@@ -1,6 +1,6 @@
-#include "TrackModel.h"
+#include "charts/TrackModel.h"
 
-#include "NumberText.h"
+#include "common/NumberText.h"
 
 #include <QtEndian>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AxisRange.h"
+#include "charts/AxisRange.h"
 
 #include <QByteArray>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "Colors.h"
+#include "common/Colors.h"
 
 #include <QGuiApplication>
 

@@ -1,7 +1,7 @@
-#include "DateTimeText.h"
+#include "common/DateTimeText.h"
 
-#include "Errors.h"
-#include "NumberText.h"
+#include "common/Errors.h"
+#include "common/NumberText.h"
 
 namespace {
 

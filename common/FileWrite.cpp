@@ -1,6 +1,6 @@
-#include "FileWrite.h"
+#include "common/FileWrite.h"
 
-#include "Errors.h"
+#include "common/Errors.h"
 
 #include <QSaveFile>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Errors.h"
-#include "Logging.h"
-#include "Prompts.h"
+#include "common/Errors.h"
+#include "common/Logging.h"
+#include "common/Prompts.h"
 
 #include <exception>
 #include <utility>

@@ -1,8 +1,8 @@
-#include "IniFile.h"
+#include "common/IniFile.h"
 
-#include "Errors.h"
-#include "FileWrite.h"
-#include "NumberText.h"
+#include "common/Errors.h"
+#include "common/FileWrite.h"
+#include "common/NumberText.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "Logging.h"
+#include "common/Logging.h"
 
 Q_LOGGING_CATEGORY(lcLink, "zetra.link", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcApp, "zetra.app", QtWarningMsg)

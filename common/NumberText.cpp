@@ -1,6 +1,6 @@
-#include "NumberText.h"
+#include "common/NumberText.h"
 
-#include "Errors.h"
+#include "common/Errors.h"
 
 #include <QLocale>
 #include <algorithm>

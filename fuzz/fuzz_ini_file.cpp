@@ -11,9 +11,9 @@
 //     saved, every other key reads as before, every line that was not rewritten is still in the file,
 //     and the file is UTF-8.
 
-#include "FuzzSupport.h"
-#include "IniFile.h"
-#include "LocaleScope.h"
+#include "fuzz/FuzzSupport.h"
+#include "common/IniFile.h"
+#include "tests/support/LocaleScope.h"
 
 #include <QSet>
 #include <QStringDecoder>

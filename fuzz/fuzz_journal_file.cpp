@@ -8,15 +8,15 @@
 // (and, when the view had been entered, with the limits, unit and nominal from before the load), and a
 // good journal file then loads with exactly its rows: the station stays usable.
 
-#include "Clock.h"
-#include "Data.h"
-#include "Errors.h"
-#include "FrameTst.h"
-#include "FuzzSupport.h"
-#include "LocaleScope.h"
-#include "RecordingServer.h"
-#include "ScriptedPrompts.h"
-#include "SimBridge.h"
+#include "common/Clock.h"
+#include "link/Data.h"
+#include "common/Errors.h"
+#include "station/FrameTst.h"
+#include "fuzz/FuzzSupport.h"
+#include "tests/support/LocaleScope.h"
+#include "tests/support/RecordingServer.h"
+#include "tests/support/ScriptedPrompts.h"
+#include "link/sim/SimBridge.h"
 
 #include <QApplication>
 #include <QGroupBox>

@@ -15,12 +15,12 @@
 // outcome: the result must be the one the protocol calls for, and no byte of the reply may be left
 // waiting for the next exchange.
 
-#include "Clock.h"
-#include "Data.h"
-#include "FuzzSupport.h"
-#include "ScriptedPrompts.h"
-#include "SimBridge.h"
-#include "SimSensor.h"
+#include "common/Clock.h"
+#include "link/Data.h"
+#include "fuzz/FuzzSupport.h"
+#include "tests/support/ScriptedPrompts.h"
+#include "link/sim/SimBridge.h"
+#include "link/sim/SimSensor.h"
 
 #include <QList>
 #include <QTimer>

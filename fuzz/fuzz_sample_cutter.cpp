@@ -10,8 +10,8 @@
 // Switches: a count that fails on some ticks, and a sink that throws on some samples (the program's
 // sample handler can throw); both hit the two cutters alike.
 
-#include "FuzzSupport.h"
-#include "SampleCutter.h"
+#include "fuzz/FuzzSupport.h"
+#include "link/SampleCutter.h"
 
 #include <QByteArrayView>
 #include <QList>

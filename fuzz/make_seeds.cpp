@@ -3,11 +3,11 @@
 //   make_seeds <fuzz/corpus folder>
 // Seeds found by fuzzing (crash inputs kept for regression) live beside these and are not touched.
 
-#include "Clock.h"
-#include "IniFile.h"
-#include "JournalFile.h"
-#include "SensorFrame.h"
-#include "SimSensor.h"
+#include "common/Clock.h"
+#include "common/IniFile.h"
+#include "station/JournalFile.h"
+#include "link/SensorFrame.h"
+#include "link/sim/SimSensor.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

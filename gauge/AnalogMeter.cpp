@@ -1,6 +1,6 @@
-#include "AnalogMeter.h"
+#include "gauge/AnalogMeter.h"
 
-#include "AnalogMeterAccessible.h"
+#include "gauge/AnalogMeterAccessible.h"
 
 #include <QAccessible>
 #include <QApplication>

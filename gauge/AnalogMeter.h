@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Colors.h"
+#include "common/Colors.h"
 
 #include <QFont>
 #include <QHash>

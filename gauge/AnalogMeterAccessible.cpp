@@ -1,6 +1,6 @@
-#include "AnalogMeterAccessible.h"
+#include "gauge/AnalogMeterAccessible.h"
 
-#include "AnalogMeter.h"
+#include "gauge/AnalogMeter.h"
 
 namespace {
 

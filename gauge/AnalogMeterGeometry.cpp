@@ -1,6 +1,6 @@
 // Angles, the layout of the dial and the number texts of TAnalogMeter.
 
-#include "AnalogMeter.h"
+#include "gauge/AnalogMeter.h"
 
 #include <QFontMetrics>
 #include <QLocale>

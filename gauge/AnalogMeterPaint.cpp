@@ -9,7 +9,7 @@
 // it is in use the face is drawn without antialiasing too, so that face and mask cover the same pixels:
 // otherwise the mask would clip the soft edges and thin dots away.
 
-#include "AnalogMeter.h"
+#include "gauge/AnalogMeter.h"
 
 #include <QFontMetrics>
 #include <QLocale>

@@ -1,10 +1,10 @@
-#include "Data.h"
+#include "link/Data.h"
 
-#include "Clock.h"
-#include "DateTimeText.h"
-#include "IniFile.h"
-#include "Logging.h"
-#include "Prompts.h"
+#include "common/Clock.h"
+#include "common/DateTimeText.h"
+#include "common/IniFile.h"
+#include "common/Logging.h"
+#include "common/Prompts.h"
 
 #include <QCoreApplication>
 #include <chrono>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SensorFrame.h"
-#include "SiUSBXp.h"
+#include "link/SensorFrame.h"
+#include "link/SiUSBXp.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BridgeLibrary.h"
+#include "link/BridgeLibrary.h"
 
 // The bridge library of a platform that has no backend yet: the bus is always empty.
 class NoBridgeLibrary final : public BridgeLibrary

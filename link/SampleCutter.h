@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SensorFrame.h"
+#include "link/SensorFrame.h"
 
 #include <QtGlobal>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "SensorFrame.h"
+#include "link/SensorFrame.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "SiUSBXp.h"
+#include "link/SiUSBXp.h"
 
-#include "Logging.h"
-#include "NumberText.h"
+#include "common/Logging.h"
+#include "common/NumberText.h"
 
 #include <array>
 #include <cerrno>

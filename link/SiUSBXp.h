@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BridgeLibrary.h"
+#include "link/BridgeLibrary.h"
 
 #include <QObject>
 #include <QString>

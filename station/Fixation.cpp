@@ -1,4 +1,4 @@
-#include "Fixation.h"
+#include "station/Fixation.h"
 
 FixationStep fixationStep(FixationFields& f, float valuePeak, float valueCur, float level, int threadDir)
 {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ExcelModule.h"
-#include "JournalRows.h"
-#include "Measurement.h"
-#include "Prompts.h"
-#include "SampleCutter.h"
+#include "station/export/ExcelModule.h"
+#include "charts/JournalRows.h"
+#include "station/Measurement.h"
+#include "common/Prompts.h"
+#include "link/SampleCutter.h"
 
 #include <QDateTime>
 #include <QFrame>

@@ -1,8 +1,8 @@
 // The station's control tree: names, kinds, places, sizes, texts, fonts and the state at start.
-#include "FrameRep.h"
-#include "FrameTrk.h"
-#include "FrameTst.h"
-#include "Pictures.h"
+#include "charts/FrameRep.h"
+#include "charts/FrameTrk.h"
+#include "station/FrameTst.h"
+#include "resources/Pictures.h"
 
 #include <QGroupBox>
 #include <QHeaderView>

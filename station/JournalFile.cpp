@@ -1,8 +1,8 @@
-#include "JournalFile.h"
+#include "station/JournalFile.h"
 
-#include "DateTimeText.h"
-#include "Errors.h"
-#include "NumberText.h"
+#include "common/DateTimeText.h"
+#include "common/Errors.h"
+#include "common/NumberText.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JournalRows.h"
+#include "charts/JournalRows.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "Measurement.h"
+#include "station/Measurement.h"
 
 #include <QtEndian>
 

@@ -1,6 +1,6 @@
-#include "NumberPattern.h"
+#include "charts/report/NumberPattern.h"
 
-#include "NumberText.h"
+#include "common/NumberText.h"
 
 #include <cmath>
 

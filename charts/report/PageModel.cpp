@@ -1,4 +1,4 @@
-#include "PageModel.h"
+#include "charts/report/PageModel.h"
 
 namespace zetra::report {
 

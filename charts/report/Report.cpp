@@ -1,10 +1,10 @@
-#include "Report.h"
+#include "charts/report/Report.h"
 
-#include "NumberPattern.h"
-#include "NumberText.h"
-#include "ReportErrors.h"
-#include "TemplateReader.h"
-#include "TextBlock.h"
+#include "charts/report/NumberPattern.h"
+#include "common/NumberText.h"
+#include "charts/report/ReportErrors.h"
+#include "charts/report/TemplateReader.h"
+#include "charts/report/TextBlock.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PageModel.h"
-#include "ReportTemplate.h"
+#include "charts/report/PageModel.h"
+#include "charts/report/ReportTemplate.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Errors.h"
+#include "common/Errors.h"
 
 namespace zetra::report {
 

@@ -1,7 +1,7 @@
-#include "ReportPainter.h"
+#include "charts/report/ReportPainter.h"
 
-#include "Errors.h"
-#include "TextBlock.h"
+#include "common/Errors.h"
+#include "charts/report/TextBlock.h"
 
 #include <QCoreApplication>
 #include <QPageLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PageModel.h"
+#include "charts/report/PageModel.h"
 
 #include <QDialog>
 

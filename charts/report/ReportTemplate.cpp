@@ -1,4 +1,4 @@
-#include "ReportTemplate.h"
+#include "charts/report/ReportTemplate.h"
 
 namespace zetra::report {
 

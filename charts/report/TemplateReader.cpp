@@ -1,7 +1,7 @@
-#include "TemplateReader.h"
+#include "charts/report/TemplateReader.h"
 
-#include "NumberPattern.h"
-#include "ReportErrors.h"
+#include "charts/report/NumberPattern.h"
+#include "charts/report/ReportErrors.h"
 
 #include <QSet>
 #include <QXmlStreamReader>

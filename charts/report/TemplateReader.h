@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportTemplate.h"
+#include "charts/report/ReportTemplate.h"
 
 #include <QByteArray>
 

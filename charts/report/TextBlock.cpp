@@ -1,4 +1,4 @@
-#include "TextBlock.h"
+#include "charts/report/TextBlock.h"
 
 #include <QFontMetricsF>
 #include <QImage>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "SimBridge.h"
-#include "SimSensor.h"
-#include "TighteningProfile.h"
+#include "link/sim/SimBridge.h"
+#include "link/sim/SimSensor.h"
+#include "link/sim/TighteningProfile.h"
 
 #include <memory>
 

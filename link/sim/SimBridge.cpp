@@ -1,7 +1,7 @@
-#include "SimBridge.h"
+#include "link/sim/SimBridge.h"
 
-#include "Clock.h"
-#include "SensorFrame.h"
+#include "common/Clock.h"
+#include "link/SensorFrame.h"
 
 #include <cstring>
 #include <numeric>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BridgeLibrary.h"
-#include "ByteQueue.h"
-#include "SimSensor.h"
+#include "link/BridgeLibrary.h"
+#include "link/sim/ByteQueue.h"
+#include "link/sim/SimSensor.h"
 
 #include <QByteArray>
 #include <array>

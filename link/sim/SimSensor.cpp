@@ -1,7 +1,7 @@
-#include "SimSensor.h"
+#include "link/sim/SimSensor.h"
 
-#include "Clock.h"
-#include "SensorFrame.h"
+#include "common/Clock.h"
+#include "link/SensorFrame.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "TighteningProfile.h"
+#include "link/sim/TighteningProfile.h"
 
 #include <algorithm>
 #include <cmath>

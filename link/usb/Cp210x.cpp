@@ -1,4 +1,4 @@
-#include "Cp210x.h"
+#include "link/usb/Cp210x.h"
 
 namespace cp210x {
 

@@ -1,8 +1,8 @@
-#include "UsbBridgeLibrary.h"
+#include "link/usb/UsbBridgeLibrary.h"
 
-#include "Cp210x.h"
-#include "Logging.h"
-#include "ReceiveRing.h"
+#include "link/usb/Cp210x.h"
+#include "common/Logging.h"
+#include "link/usb/ReceiveRing.h"
 
 #include <algorithm>
 #include <cerrno>

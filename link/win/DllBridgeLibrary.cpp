@@ -1,6 +1,6 @@
-#include "DllBridgeLibrary.h"
+#include "link/win/DllBridgeLibrary.h"
 
-#include "Logging.h"
+#include "common/Logging.h"
 
 #include <QStringList>
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "Automation.h"
+#include "station/export/Automation.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Errors.h"
+#include "common/Errors.h"
 
 #include <QMetaType>
 #include <QString>

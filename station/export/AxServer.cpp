@@ -1,4 +1,4 @@
-#include "AxServer.h"
+#include "station/export/AxServer.h"
 
 // clang-format off
 #include <windows.h>  // before the COM headers, which need its types

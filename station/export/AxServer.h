@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Automation.h"
+#include "station/export/Automation.h"
 
 // The spreadsheet application itself, "Excel.Application", driven by COM late binding: the object is
 // created through ActiveQt and each member is looked up by name and invoked on its dispatch interface,

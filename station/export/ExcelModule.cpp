@@ -1,8 +1,8 @@
-#include "ExcelModule.h"
+#include "station/export/ExcelModule.h"
 
-#include "Logging.h"
-#include "NumberText.h"
-#include "Prompts.h"
+#include "common/Logging.h"
+#include "common/NumberText.h"
+#include "common/Prompts.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Automation.h"
+#include "station/export/Automation.h"
 
 #include <QString>
 #include <memory>

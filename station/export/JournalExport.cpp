@@ -1,10 +1,10 @@
-#include "JournalExport.h"
+#include "station/export/JournalExport.h"
 
-#include "DateTimeText.h"
-#include "ExcelModule.h"
-#include "Logging.h"
-#include "NumberText.h"
-#include "Prompts.h"
+#include "common/DateTimeText.h"
+#include "station/export/ExcelModule.h"
+#include "common/Logging.h"
+#include "common/NumberText.h"
+#include "common/Prompts.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "SheetName.h"
+#include "station/export/SheetName.h"
 
 namespace {
 

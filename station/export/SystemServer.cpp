@@ -1,9 +1,9 @@
-#include "SystemServer.h"
+#include "station/export/SystemServer.h"
 
 #ifdef ZETRA_EXCEL_ACTIVEQT
-#include "AxServer.h"
+#include "station/export/AxServer.h"
 #else
-#include "XlsxServer.h"
+#include "station/export/XlsxServer.h"
 #endif
 
 std::unique_ptr<AutomationServer> createSystemAutomationServer()

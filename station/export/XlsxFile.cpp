@@ -1,6 +1,6 @@
-#include "XlsxFile.h"
+#include "station/export/XlsxFile.h"
 
-#include "Errors.h"
+#include "common/Errors.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,8 +1,8 @@
-#include "XlsxServer.h"
+#include "station/export/XlsxServer.h"
 
-#include "ExcelModule.h"
-#include "SheetName.h"
-#include "XlsxFile.h"
+#include "station/export/ExcelModule.h"
+#include "station/export/SheetName.h"
+#include "station/export/XlsxFile.h"
 
 #include <QDesktopServices>
 #include <QDir>

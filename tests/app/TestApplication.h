@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Application.h"
-#include "ScriptedPrompts.h"
+#include "app/Application.h"
+#include "tests/support/ScriptedPrompts.h"
 
 #include <QTest>
 #include <QTimer>

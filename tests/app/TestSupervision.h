@@ -1,11 +1,11 @@
 #pragma once
 
-#include "AnalogMeter.h"
-#include "FrameTst.h"
-#include "LocaleScope.h"
-#include "IniFile.h"
-#include "Main.h"
-#include "SimRig.h"
+#include "gauge/AnalogMeter.h"
+#include "station/FrameTst.h"
+#include "tests/support/LocaleScope.h"
+#include "common/IniFile.h"
+#include "app/Main.h"
+#include "tests/support/SimRig.h"
 
 #include <QFile>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "Application.h"
-#include "TestApplication.h"
-#include "TestMain.h"
-#include "TestSupervision.h"
+#include "app/Application.h"
+#include "tests/app/TestApplication.h"
+#include "tests/support/TestMain.h"
+#include "tests/app/TestSupervision.h"
 
 int main(int argc, char** argv)
 {

@@ -1,8 +1,8 @@
 // Pictures of the track chart at the station panel's size, for a person to look at:
 // chart_snapshots [folder] writes track-right.png, track-left.png, track-one.png and track-empty.png.
-#include "ChartsTestSupport.h"
-#include "FrameTrk.h"
-#include "Prompts.h"
+#include "tests/charts/ChartsTestSupport.h"
+#include "charts/FrameTrk.h"
+#include "common/Prompts.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LocaleScope.h"
+#include "tests/support/LocaleScope.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Errors.h"
-#include "FrameRep.h"
-#include "LocaleScope.h"
-#include "ScriptedPrompts.h"
+#include "common/Errors.h"
+#include "charts/FrameRep.h"
+#include "tests/support/LocaleScope.h"
+#include "tests/support/ScriptedPrompts.h"
 
 #include <QChart>
 #include <QChartView>

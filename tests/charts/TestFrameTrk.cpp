@@ -1,9 +1,9 @@
-#include "TestFrameTrk.h"
+#include "tests/charts/TestFrameTrk.h"
 
-#include "ChartsTestSupport.h"
-#include "Errors.h"
-#include "FrameTrk.h"
-#include "ScriptedPrompts.h"
+#include "tests/charts/ChartsTestSupport.h"
+#include "common/Errors.h"
+#include "charts/FrameTrk.h"
+#include "tests/support/ScriptedPrompts.h"
 
 #include <QAction>
 #include <QChart>

@@ -1,10 +1,10 @@
-#include "TestTrackModel.h"
+#include "tests/charts/TestTrackModel.h"
 
-#include "AxisRange.h"
-#include "ChartFiles.h"
-#include "ChartsTestSupport.h"
-#include "ColumnReduction.h"
-#include "TrackModel.h"
+#include "charts/AxisRange.h"
+#include "charts/ChartFiles.h"
+#include "tests/charts/ChartsTestSupport.h"
+#include "charts/ColumnReduction.h"
+#include "charts/TrackModel.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "TestFrameRep.h"
-#include "TestFrameTrk.h"
-#include "TestMain.h"
-#include "TestTrackModel.h"
+#include "tests/charts/TestFrameRep.h"
+#include "tests/charts/TestFrameTrk.h"
+#include "tests/support/TestMain.h"
+#include "tests/charts/TestTrackModel.h"
 
 ZETRA_TEST_MAIN(TestTrackModel, TestFrameTrk, TestFrameRep)

@@ -1,7 +1,7 @@
-#include "TestDateTimeText.h"
+#include "tests/common/TestDateTimeText.h"
 
-#include "DateTimeText.h"
-#include "Errors.h"
+#include "common/DateTimeText.h"
+#include "common/Errors.h"
 
 #include <QTest>
 #include <QTimeZone>

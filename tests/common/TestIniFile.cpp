@@ -1,8 +1,8 @@
-#include "TestIniFile.h"
+#include "tests/common/TestIniFile.h"
 
-#include "Errors.h"
-#include "IniFile.h"
-#include "LocaleScope.h"
+#include "common/Errors.h"
+#include "common/IniFile.h"
+#include "tests/support/LocaleScope.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "TestNumberText.h"
+#include "tests/common/TestNumberText.h"
 
-#include "Errors.h"
-#include "LocaleScope.h"
-#include "NumberText.h"
+#include "common/Errors.h"
+#include "tests/support/LocaleScope.h"
+#include "common/NumberText.h"
 
 #include <QTest>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "TestDateTimeText.h"
-#include "TestIniFile.h"
-#include "TestMain.h"
-#include "TestNumberText.h"
+#include "tests/common/TestDateTimeText.h"
+#include "tests/common/TestIniFile.h"
+#include "tests/support/TestMain.h"
+#include "tests/common/TestNumberText.h"
 
 ZETRA_TEST_MAIN(TestNumberText, TestDateTimeText, TestIniFile)

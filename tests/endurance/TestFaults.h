@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FrameTst.h"
-#include "LocaleScope.h"
-#include "Main.h"
-#include "SimRig.h"
+#include "station/FrameTst.h"
+#include "tests/support/LocaleScope.h"
+#include "app/Main.h"
+#include "tests/support/SimRig.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FrameTst.h"
-#include "Main.h"
-#include "SimRig.h"
-#include "TighteningProfile.h"
+#include "station/FrameTst.h"
+#include "app/Main.h"
+#include "tests/support/SimRig.h"
+#include "link/sim/TighteningProfile.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,7 +1,7 @@
-#include "Application.h"
-#include "TestFaults.h"
-#include "TestLongRun.h"
-#include "TestMain.h"
+#include "app/Application.h"
+#include "tests/endurance/TestFaults.h"
+#include "tests/endurance/TestLongRun.h"
+#include "tests/support/TestMain.h"
 
 int main(int argc, char** argv)
 {

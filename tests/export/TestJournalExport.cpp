@@ -1,11 +1,11 @@
-#include "TestJournalExport.h"
+#include "tests/export/TestJournalExport.h"
 
-#include "Errors.h"
-#include "ExcelModule.h"
-#include "JournalExport.h"
-#include "LocaleScope.h"
-#include "RecordingServer.h"
-#include "ScriptedPrompts.h"
+#include "common/Errors.h"
+#include "station/export/ExcelModule.h"
+#include "station/export/JournalExport.h"
+#include "tests/support/LocaleScope.h"
+#include "tests/support/RecordingServer.h"
+#include "tests/support/ScriptedPrompts.h"
 
 #include <QTest>
 

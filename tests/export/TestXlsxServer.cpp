@@ -1,12 +1,12 @@
-#include "TestXlsxServer.h"
+#include "tests/export/TestXlsxServer.h"
 
-#include "Errors.h"
-#include "ExcelModule.h"
-#include "JournalExport.h"
-#include "LocaleScope.h"
-#include "ScriptedPrompts.h"
-#include "XlsxReadBack.h"
-#include "XlsxServer.h"
+#include "common/Errors.h"
+#include "station/export/ExcelModule.h"
+#include "station/export/JournalExport.h"
+#include "tests/support/LocaleScope.h"
+#include "tests/support/ScriptedPrompts.h"
+#include "tests/export/XlsxReadBack.h"
+#include "station/export/XlsxServer.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -1,5 +1,5 @@
-#include "TestJournalExport.h"
-#include "TestMain.h"
-#include "TestXlsxServer.h"
+#include "tests/export/TestJournalExport.h"
+#include "tests/support/TestMain.h"
+#include "tests/export/TestXlsxServer.h"
 
 ZETRA_TEST_MAIN(TestJournalExport, TestXlsxServer)

@@ -1,6 +1,6 @@
 // Writes PNG pictures of the gauge set-ups the station uses and of the default gauge, for looking at:
 //   gauge_snapshots <folder>
-#include "AnalogMeter.h"
+#include "gauge/AnalogMeter.h"
 
 #include <QApplication>
 #include <QDir>

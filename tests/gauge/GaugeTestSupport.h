@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AnalogMeter.h"
+#include "gauge/AnalogMeter.h"
 
 #include <QImage>
 #include <QMetaProperty>

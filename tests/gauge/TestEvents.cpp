@@ -1,6 +1,6 @@
-#include "TestEvents.h"
+#include "tests/gauge/TestEvents.h"
 
-#include "GaugeTestSupport.h"
+#include "tests/gauge/GaugeTestSupport.h"
 
 using namespace gaugetest;
 

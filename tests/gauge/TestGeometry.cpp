@@ -1,6 +1,6 @@
-#include "TestGeometry.h"
+#include "tests/gauge/TestGeometry.h"
 
-#include "GaugeTestSupport.h"
+#include "tests/gauge/GaugeTestSupport.h"
 
 #include <QLocale>
 

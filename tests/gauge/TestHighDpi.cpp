@@ -1,6 +1,6 @@
 // The gauge on a screen with a device pixel ratio of 2: the off-screen images follow the ratio, so lines
 // stay crisp, while the geometry stays in logical pixels.
-#include "GaugeTestSupport.h"
+#include "tests/gauge/GaugeTestSupport.h"
 
 #include <QApplication>
 

@@ -1,10 +1,10 @@
-#include "TestMain.h"
+#include "tests/support/TestMain.h"
 
-#include "TestEvents.h"
-#include "TestGeometry.h"
-#include "TestPainting.h"
-#include "TestProperties.h"
-#include "TestText.h"
+#include "tests/gauge/TestEvents.h"
+#include "tests/gauge/TestGeometry.h"
+#include "tests/gauge/TestPainting.h"
+#include "tests/gauge/TestProperties.h"
+#include "tests/gauge/TestText.h"
 
 ZETRA_TEST_MAIN(TestAnalogMeterGeometry, TestAnalogMeterProperties, TestAnalogMeterEvents,
                 TestAnalogMeterPainting, TestAnalogMeterText)

@@ -1,6 +1,6 @@
-#include "TestPainting.h"
+#include "tests/gauge/TestPainting.h"
 
-#include "GaugeTestSupport.h"
+#include "tests/gauge/GaugeTestSupport.h"
 
 #include <QLocale>
 #include <QPainter>

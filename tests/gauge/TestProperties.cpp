@@ -1,6 +1,6 @@
-#include "TestProperties.h"
+#include "tests/gauge/TestProperties.h"
 
-#include "GaugeTestSupport.h"
+#include "tests/gauge/GaugeTestSupport.h"
 
 #include <QApplication>
 #include <QLocale>

@@ -1,6 +1,6 @@
-#include "TestText.h"
+#include "tests/gauge/TestText.h"
 
-#include "GaugeTestSupport.h"
+#include "tests/gauge/GaugeTestSupport.h"
 
 #include <QAccessible>
 #include <QLocale>

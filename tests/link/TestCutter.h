@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SampleCutter.h"
-#include "SimRig.h"
+#include "link/SampleCutter.h"
+#include "tests/support/SimRig.h"
 
 #include <QTest>
 #include <random>

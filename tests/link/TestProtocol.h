@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DateTimeText.h"
-#include "SimRig.h"
+#include "common/DateTimeText.h"
+#include "tests/support/SimRig.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Clock.h"
-#include "SiUSBXp.h"
-#include "SimBridge.h"
+#include "common/Clock.h"
+#include "link/SiUSBXp.h"
+#include "link/sim/SimBridge.h"
 
 #include <QTest>
 

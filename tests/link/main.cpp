@@ -1,7 +1,7 @@
-#include "TestCutter.h"
-#include "TestFrame.h"
-#include "TestMain.h"
-#include "TestProtocol.h"
-#include "TestUsbx.h"
+#include "tests/link/TestCutter.h"
+#include "tests/link/TestFrame.h"
+#include "tests/support/TestMain.h"
+#include "tests/link/TestProtocol.h"
+#include "tests/link/TestUsbx.h"
 
 ZETRA_TEST_MAIN(TestFrame, TestUsbx, TestProtocol, TestCutter)

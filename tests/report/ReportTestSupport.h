@@ -1,7 +1,7 @@
 #pragma once
 
-#include "report/PageModel.h"
-#include "report/Report.h"
+#include "charts/report/PageModel.h"
+#include "charts/report/Report.h"
 
 #include <QByteArray>
 #include <QProcess>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Errors.h"
-#include "FrameRep.h"
-#include "LocaleScope.h"
-#include "ReportTestSupport.h"
-#include "ScriptedPrompts.h"
+#include "common/Errors.h"
+#include "charts/FrameRep.h"
+#include "tests/support/LocaleScope.h"
+#include "tests/report/ReportTestSupport.h"
+#include "tests/support/ScriptedPrompts.h"
 
 #include <QTest>
 #include <optional>

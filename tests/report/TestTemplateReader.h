@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ReportTestSupport.h"
-#include "report/ReportErrors.h"
-#include "report/TemplateReader.h"
+#include "tests/report/ReportTestSupport.h"
+#include "charts/report/ReportErrors.h"
+#include "charts/report/TemplateReader.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Pictures.h"
+#include "resources/Pictures.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "TestMain.h"
-#include "TestResources.h"
+#include "tests/support/TestMain.h"
+#include "tests/resources/TestResources.h"
 
 ZETRA_TEST_MAIN(TestResources)

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "AnalogMeter.h"
-#include "FrameTst.h"
-#include "IniFile.h"
-#include "RecordingServer.h"
-#include "SimRig.h"
+#include "gauge/AnalogMeter.h"
+#include "station/FrameTst.h"
+#include "common/IniFile.h"
+#include "tests/support/RecordingServer.h"
+#include "tests/support/SimRig.h"
 
 #include <QLabel>
 #include <QLineEdit>

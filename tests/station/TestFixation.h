@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Errors.h"
-#include "FrameRep.h"
-#include "FrameTrk.h"
-#include "LocaleScope.h"
-#include "StationFixture.h"
+#include "common/Errors.h"
+#include "charts/FrameRep.h"
+#include "charts/FrameTrk.h"
+#include "tests/support/LocaleScope.h"
+#include "tests/station/StationFixture.h"
 
 #include <QKeyEvent>
 #include <QTableWidget>

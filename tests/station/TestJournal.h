@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FrameRep.h"
-#include "FrameTrk.h"
-#include "LocaleScope.h"
-#include "StationFixture.h"
+#include "charts/FrameRep.h"
+#include "charts/FrameTrk.h"
+#include "tests/support/LocaleScope.h"
+#include "tests/station/StationFixture.h"
 
 #include <QTableWidget>
 #include <QTest>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "JournalFile.h"
-#include "LocaleScope.h"
-#include "StationFixture.h"
+#include "station/JournalFile.h"
+#include "tests/support/LocaleScope.h"
+#include "tests/station/StationFixture.h"
 
 #include <QDir>
 #include <QGroupBox>

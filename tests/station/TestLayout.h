@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StationFixture.h"
+#include "tests/station/StationFixture.h"
 
 #include <QGroupBox>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LocaleScope.h"
-#include "StationFixture.h"
+#include "tests/support/LocaleScope.h"
+#include "tests/station/StationFixture.h"
 
 #include <QTabWidget>
 #include <QTableWidget>

@@ -1,8 +1,8 @@
-#include "TestFixation.h"
-#include "TestJournal.h"
-#include "TestJournalFile.h"
-#include "TestLayout.h"
-#include "TestMain.h"
-#include "TestMeasurement.h"
+#include "tests/station/TestFixation.h"
+#include "tests/station/TestJournal.h"
+#include "tests/station/TestJournalFile.h"
+#include "tests/station/TestLayout.h"
+#include "tests/support/TestMain.h"
+#include "tests/station/TestMeasurement.h"
 
 ZETRA_TEST_MAIN(TestMeasurement, TestFixation, TestJournal, TestJournalFile, TestLayout)

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Clock.h"
-#include "Data.h"
-#include "ScriptedPrompts.h"
-#include "SimBridge.h"
-#include "SimSensor.h"
+#include "common/Clock.h"
+#include "link/Data.h"
+#include "tests/support/ScriptedPrompts.h"
+#include "link/sim/SimBridge.h"
+#include "link/sim/SimSensor.h"
 
 #include <QTemporaryDir>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "FakeCp2102.h"
+#include "tests/usb/FakeCp2102.h"
 
-#include "SimSensor.h"
+#include "link/sim/SimSensor.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ByteQueue.h"
+#include "link/sim/ByteQueue.h"
 
 #include <QByteArray>
 #include <QList>

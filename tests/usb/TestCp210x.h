@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Cp210x.h"
-#include "ReceiveRing.h"
-#include "UsbBridgeLibrary.h"
+#include "link/usb/Cp210x.h"
+#include "link/usb/ReceiveRing.h"
+#include "link/usb/UsbBridgeLibrary.h"
 
 #include <QTest>
 #include <libusb.h>

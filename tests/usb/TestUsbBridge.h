@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FakeCp2102.h"
-#include "SiUSBXp.h"
-#include "UsbBridgeLibrary.h"
+#include "tests/usb/FakeCp2102.h"
+#include "link/SiUSBXp.h"
+#include "link/usb/UsbBridgeLibrary.h"
 
 #include <QTest>
 #include <cstring>

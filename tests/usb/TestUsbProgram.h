@@ -1,13 +1,13 @@
 #pragma once
 
-#include "Clock.h"
-#include "Data.h"
-#include "FakeCp2102.h"
-#include "FrameTst.h"
-#include "Main.h"
-#include "ScriptedPrompts.h"
-#include "SimSensor.h"
-#include "UsbBridgeLibrary.h"
+#include "common/Clock.h"
+#include "link/Data.h"
+#include "tests/usb/FakeCp2102.h"
+#include "station/FrameTst.h"
+#include "app/Main.h"
+#include "tests/support/ScriptedPrompts.h"
+#include "link/sim/SimSensor.h"
+#include "link/usb/UsbBridgeLibrary.h"
 
 #include <QLabel>
 #include <QPushButton>

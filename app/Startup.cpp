@@ -1,16 +1,16 @@
-#include "Application.h"
-#include "Clock.h"
-#include "Data.h"
-#include "DemoRig.h"
-#include "IniFile.h"
-#include "Main.h"
-#include "QtPrompts.h"
+#include "app/Application.h"
+#include "common/Clock.h"
+#include "link/Data.h"
+#include "link/sim/DemoRig.h"
+#include "common/IniFile.h"
+#include "app/Main.h"
+#include "app/QtPrompts.h"
 #if defined(ZETRA_BRIDGE_LIBUSB)
-#include "UsbBridgeLibrary.h"
+#include "link/usb/UsbBridgeLibrary.h"
 #elif defined(ZETRA_BRIDGE_VENDOR_DLL)
-#include "DllBridgeLibrary.h"
+#include "link/win/DllBridgeLibrary.h"
 #else
-#include "NoBridgeLibrary.h"
+#include "link/NoBridgeLibrary.h"
 #endif
 
 #include <QCommandLineParser>

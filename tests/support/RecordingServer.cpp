@@ -1,6 +1,6 @@
-#include "RecordingServer.h"
+#include "tests/support/RecordingServer.h"
 
-#include "ExcelModule.h"
+#include "station/export/ExcelModule.h"
 
 #include <QLocale>
 
