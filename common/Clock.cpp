@@ -13,3 +13,8 @@ void SystemClock::sleepMs(int ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
+
+QDateTime SystemClock::wallNow() const
+{
+    return QDateTime::currentDateTime();
+}

@@ -55,6 +55,9 @@ public:
     // One frame with no reply awaited.
     void Send(quint16 command, quint32 data);
 
+    // The clock the exchanges wait by; the station times its pause with it.
+    Clock& clock() const { return m_clock; }
+
     static QString DateTimeToText(const QDateTime& dateTime);
     static QDateTime TextToDateTime(const QString& text);
 

@@ -1,0 +1,30 @@
+#include "common/ErrorReporter.h"
+
+#include "common/Logging.h"
+
+#include <QTimer>
+
+ErrorReporter::ErrorReporter(Prompts& prompts, QObject* parent) : QObject(parent), m_prompts(prompts) {}
+
+void ErrorReporter::report(const QString& text)
+{
+    qCWarning(lcApp) << "handler ended by an error:" << text;
+    if (text == m_showing || m_waiting.contains(text))
+        return;
+    m_waiting.append(text);
+    if (m_showing.isNull() && !m_scheduled) {
+        m_scheduled = true;
+        QTimer::singleShot(0, this, &ErrorReporter::showWaiting);
+    }
+}
+
+void ErrorReporter::showWaiting()
+{
+    m_scheduled = false;
+    // Errors reported while a box is up wait for it; this loop shows them in turn.
+    while (!m_waiting.isEmpty()) {
+        m_showing = m_waiting.takeFirst();
+        m_prompts.error(m_showing);
+        m_showing = QString();
+    }
+}
