@@ -222,9 +222,9 @@ bool TFormMain::RequestPoint(quint32& point)
 void TFormMain::ShowNominal(quint32 nominal)
 {
     setState(QString());
-    if (FrmTst1->EdizmNm)
+    if (FrmTst1->station().EdizmNm)
         m_panels[0]->setText(QStringLiteral("  ") + QString::number(nominal) + QStringLiteral(" Нм"));
     else
-        m_panels[0]->setText(QStringLiteral("  ") + formatFixed(double(nominal) * double(FrmTst1->EdizmFactor), 2) +
+        m_panels[0]->setText(QStringLiteral("  ") + formatFixed(double(nominal) * double(FrmTst1->station().EdizmFactor), 2) +
                              QStringLiteral(" кгсм"));
 }

@@ -1,14 +1,19 @@
 // The polling tick of the station at the sensor's full line rate: drain the bridge and run every
 // sample through PNewValue (scaling, peak, fixation, track), and how many bridge calls that takes.
+// Recording a tightening into a long journal: the core alone (the row and the statistics), and the
+// station window with its journal chart redrawn and painted.
 #include "common/Clock.h"
 #include "link/Data.h"
+#include "charts/FrameRep.h"
 #include "station/FrameTst.h"
+#include "station/Station.h"
 #include "common/Prompts.h"
 #include "link/sim/SimBridge.h"
 #include "link/sim/SimSensor.h"
 #include "link/sim/TighteningProfile.h"
 
 #include <QApplication>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -68,9 +73,68 @@ void BM_PollingTick(benchmark::State& state)
     st.PDone();
 }
 
+// A journal of `rows` rows around 30 Nm, as a shift leaves it.
+void fillJournal(JournalModel& journal, int rows)
+{
+    for (int i = 0; i < rows; ++i)
+        journal.append(QString::number(28 + (i * 7919 % 400) / 100.0, 'f', 2));
+}
+
+// One recorded row and the statistics refresh, in the core: what a fixation costs without a window.
+void BM_RecordRowCore(benchmark::State& state)
+{
+    ManualClock clock;
+    Station station(clock);
+    station.setLoBorder(QStringLiteral("20"));
+    station.setHiBorder(QStringLiteral("40"));
+    station.start(50, 2);
+    fillJournal(station.journal(), int(state.range(0)));
+    station.ValueMax = 31.25f;
+    station.PShowValues();
+    for (auto _ : state) {
+        station.recordShownPeak();
+        const Station::Limits limits = station.journalLimits();
+        benchmark::DoNotOptimize(station.journal().capability(limits.lo, limits.hi));
+        state.PauseTiming();
+        station.journal().removeLast();
+        state.ResumeTiming();
+    }
+}
+
+// The same through the station window: the row, the journal chart's redraw, Cp and Cpk, the marks
+// placed and the chart painted once, as the operator's screen shows it after a tightening. The journal
+// grows by one row per iteration from its starting size.
+void BM_RecordRowWithChart(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    ManualClock clock;
+    SimBridge bridge(clock);
+    SilentPrompts prompts;
+    TDM dm(bridge, prompts, clock, dir.filePath("bench.ini"));
+    TFrmTst st(dm, prompts);
+    st.resize(1024, 547);
+    st.PInit();
+    st.PStop();
+    fillJournal(st.station().journal(), int(state.range(0)));
+    st.PCalcJournal();
+    QCoreApplication::processEvents();
+    st.station().ValueMax = 31.25f;
+    st.PShowValues();
+    QPixmap screen(st.FrmRep1->size());
+    for (auto _ : state) {
+        st.bbFixClick();
+        QCoreApplication::processEvents();
+        st.FrmRep1->render(&screen);
+    }
+    state.counters["rows_at_end"] = double(st.station().journal().size());
+    st.PDone();
+}
+
 } // namespace
 
 BENCHMARK(BM_PollingTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecordRowCore)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecordRowWithChart)->Arg(1000)->Arg(10000)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -1,10 +1,11 @@
-// The journal file reader, TFrmTst::PLoadJournal, as the operator reaches it: the load button of a
+// The journal file reader, Station::loadJournal, as the operator reaches it: the load button of a
 // station on the simulated bus, with the input as the chosen file. Runs under a comma and a full-stop
 // number format, since files travel between machines.
 //
 // Properties: a load either succeeds or ends in one of the program's own errors (what the error box
 // shows), never in anything else. A successful load enters the read-only view with rows that are lines
-// of the file. Whatever happened, clearing the journal leaves the view with the station editable again
+// of the file; a file that fails leaves the live rows, limits, unit and nominal as they were. Whatever
+// happened, clearing the journal leaves the view with the station editable again
 // (and, when the view had been entered, with the limits, unit and nominal from before the load), and a
 // good journal file then loads with exactly its rows: the station stays usable.
 
@@ -34,7 +35,7 @@ const QByteArray kGoodJournal = "EDZM1\r\n2024-05-17 14:03:09\r\n1\r\n20\r\n40\r
 
 // A station as the main window sets it up, kept for the whole run: a station that survives one file
 // must take the next.
-struct Station
+struct Rig
 {
     ManualClock clock;
     SimBridge bridge{clock};
@@ -42,7 +43,7 @@ struct Station
     TDM dm{bridge, prompts, clock, fuzz::workDir().filePath(QStringLiteral("zetra.ini"))};
     std::unique_ptr<TFrmTst> st;
 
-    Station()
+    Rig()
     {
         st = std::make_unique<TFrmTst>(dm, prompts, nullptr, std::make_unique<RecordingServer>());
         st->PInit();
@@ -50,12 +51,12 @@ struct Station
     }
 };
 
-Station* station = nullptr;
+Rig* rig = nullptr;
 
 QStringList values(const TFrmTst& st)
 {
     QStringList out;
-    for (const auto& r : st.journalRows())
+    for (const auto& r : st.station().journal().rows())
         out << r.value;
     return out;
 }
@@ -93,14 +94,14 @@ bool load(TFrmTst& st, ScriptedPrompts& prompts, const QString& fileName)
 
 void checkEditable(const TFrmTst& st)
 {
-    FUZZ_CHECK(!st.JournalLoaded, "still in the loaded-journal view after clearing");
-    FUZZ_CHECK(st.journalRowCount() == 0, "%d rows after clearing", st.journalRowCount());
+    FUZZ_CHECK(!st.station().JournalLoaded, "still in the loaded-journal view after clearing");
+    FUZZ_CHECK(st.station().journal().size() == 0, "%d rows after clearing", st.station().journal().size());
     FUZZ_CHECK(st.edLoBorder->isEnabled() && st.edHiBorder->isEnabled() && st.edFxPause->isEnabled() &&
                    st.gbEdizm->isEnabled() && st.sbDeleteLast->isEnabled(),
                "controls still locked after clearing");
 }
 
-void loadOnce(Station& s, const QByteArray& bytes, const QString& fileName)
+void loadOnce(Rig& s, const QByteArray& bytes, const QString& fileName)
 {
     TFrmTst& st = *s.st;
     // The same starting point for every input: an empty journal in Nm with the usual limits.
@@ -109,14 +110,25 @@ void loadOnce(Station& s, const QByteArray& bytes, const QString& fileName)
     st.edLoBorder->setText(QStringLiteral("20"));
     st.edHiBorder->setText(QStringLiteral("40"));
     st.edFxBorder->setText(QStringLiteral("5"));
-    st.NominalEdizm = 0;
+    st.station().NominalEdizm = 0;
     const QString lo = st.edLoBorder->text();
     const QString hi = st.edHiBorder->text();
+    const QString threshold = st.edFxBorder->text();
 
     fuzz::writeFile(fileName, bytes);
     const bool loaded = load(st, s.prompts, fileName);
-    const bool entered = st.JournalLoaded;
+    const bool entered = st.station().JournalLoaded;
+    // A load may fail after the view was entered only in the statistics (a row that is not a number).
     FUZZ_CHECK(!loaded || entered, "a load that succeeded did not enter the view");
+    if (!entered) {
+        // A file that fails changes nothing of the live station.
+        FUZZ_CHECK(st.station().journal().isEmpty(), "rows left by a failed load");
+        FUZZ_CHECK(st.edLoBorder->text() == lo && st.edHiBorder->text() == hi && st.edFxBorder->text() == threshold,
+                   "limits \"%s\" \"%s\" after a failed load", qPrintable(st.edLoBorder->text()),
+                   qPrintable(st.edHiBorder->text()));
+        FUZZ_CHECK(st.rbNm->isChecked() && st.station().EdizmNm && st.station().NominalEdizm == 0,
+                   "unit or nominal changed by a failed load");
+    }
     if (entered) {
         const QSet<QString> lines = linesOf(bytes);
         for (const QString& v : values(st))
@@ -132,19 +144,20 @@ void loadOnce(Station& s, const QByteArray& bytes, const QString& fileName)
         FUZZ_CHECK(st.edLoBorder->text() == lo && st.edHiBorder->text() == hi,
                    "limits \"%s\" \"%s\" after leaving the view", qPrintable(st.edLoBorder->text()),
                    qPrintable(st.edHiBorder->text()));
-        FUZZ_CHECK(st.rbNm->isChecked() && st.EdizmNm, "unit not restored after leaving the view");
-        FUZZ_CHECK(st.NominalEdizm == 0, "nominal %g after leaving the view", double(st.NominalEdizm));
+        FUZZ_CHECK(st.rbNm->isChecked() && st.station().EdizmNm, "unit not restored after leaving the view");
+        FUZZ_CHECK(st.station().NominalEdizm == 0, "nominal %g after leaving the view",
+                   double(st.station().NominalEdizm));
     }
 }
 
 // A good file still loads, whatever came before.
-void loadGood(Station& s)
+void loadGood(Rig& s)
 {
     TFrmTst& st = *s.st;
     const QString good = fuzz::workDir().filePath(QStringLiteral("good.torq"));
     fuzz::writeFile(good, kGoodJournal);
     FUZZ_CHECK(load(st, s.prompts, good), "a good journal did not load after this input");
-    FUZZ_CHECK(st.JournalLoaded, "good journal not shown");
+    FUZZ_CHECK(st.station().JournalLoaded, "good journal not shown");
     FUZZ_CHECK(values(st) == (QStringList{QStringLiteral("30"), QStringLiteral("31")}),
                "good journal rows: %s", qPrintable(values(st).join(u'|')));
     st.sbClearAll->click();
@@ -156,7 +169,7 @@ void loadGood(Station& s)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     fuzz::startApplication<QApplication>(argc, argv);
-    station = new Station; // lives for the whole run
+    rig = new Rig; // lives for the whole run
     return 0;
 }
 
@@ -166,8 +179,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString fileName = fuzz::workDir().filePath(QStringLiteral("input.torq"));
     for (const auto& [name, locale] : separatorLocales()) {
         const LocaleScope scope(locale);
-        loadOnce(*station, bytes, fileName);
+        loadOnce(*rig, bytes, fileName);
     }
-    loadGood(*station);
+    loadGood(*rig);
     return 0;
 }

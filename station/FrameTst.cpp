@@ -1,24 +1,20 @@
 #include "station/FrameTst.h"
 
-#include "gauge/AnalogMeter.h"
-#include "link/Data.h"
-#include "station/Fixation.h"
+#include "charts/ChartFiles.h"
 #include "charts/FrameRep.h"
 #include "charts/FrameTrk.h"
+#include "common/Clock.h"
+#include "common/Colors.h"
 #include "common/Guard.h"
-#include "charts/ChartFiles.h"
-#include "common/FileWrite.h"
-#include "common/IniFile.h"
-#include "station/export/JournalExport.h"
-#include "station/JournalFile.h"
 #include "common/Logging.h"
 #include "common/NumberText.h"
+#include "gauge/AnalogMeter.h"
+#include "link/Data.h"
 #include "resources/Pictures.h"
+#include "station/export/JournalExport.h"
 #include "station/export/SystemServer.h"
 
 #include <QApplication>
-#include <QDateTime>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -28,27 +24,22 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <cmath>
 
-namespace {
-
-const QString kParams = QStringLiteral("PARAMS");
-constexpr float kStoppedOverLevel = 1e30f;
-
-} // namespace
-
 TFrmTst::TFrmTst(TDM& dm, Prompts& prompts, QWidget* parent, std::unique_ptr<AutomationServer> spreadsheet)
-    : QFrame(parent), m_dm(dm), m_prompts(prompts),
+    : QFrame(parent), m_dm(dm), m_prompts(prompts), m_errors(prompts), m_station(dm.clock()),
       m_spreadsheet(spreadsheet ? std::move(spreadsheet) : createSystemAutomationServer()),
       m_excel(*m_spreadsheet, m_prompts)
 {
     buildControls();
     connectHandlers();
+    connectStation();
 
-    const QStringList journalFilter = qtFileFilters(QStringLiteral("Torque Log File (*.torq)|*.torq|All files (*.*)|*.*"), 0);
+    const QStringList journalFilter =
+        qtFileFilters(QStringLiteral("Torque Log File (*.torq)|*.torq|All files (*.*)|*.*"), 0);
     SaveDialog.defaultSuffix = QStringLiteral("torq");
     SaveDialog.filters = journalFilter;
     SaveDialog.directory = QStringLiteral(".");
@@ -68,8 +59,11 @@ void TFrmTst::handler(F&& f)
 
 void TFrmTst::connectHandlers()
 {
-    connect(TimerOpros, &QTimer::timeout, this, [this] { handler([this] { TimerOprosTimer(); }); });
-    connect(TimerShow, &QTimer::timeout, this, [this] { handler([this] { TimerShowTimer(); }); });
+    // A timer's error is shown after its handler has returned, so no handler runs again half done inside
+    // its own error box and a repeating error is not stacked.
+    connect(TimerOpros, &QTimer::timeout, this, [this] { m_errors.run([this] { TimerOprosTimer(); }); });
+    connect(TimerShow, &QTimer::timeout, this, [this] { m_errors.run([this] { TimerShowTimer(); }); });
+    connect(TimerFix, &QTimer::timeout, this, [this] { m_errors.run([this] { TimerFixTimer(); }); });
     connect(bbSetZero, &QPushButton::clicked, this, [this] { handler([this] { bbSetZeroClick(); }); });
     connect(bbDirection, &QPushButton::clicked, this, [this] { handler([this] { bbDirectionClick(); }); });
     // Only the button that becomes selected reports: one click, one switch.
@@ -80,15 +74,40 @@ void TFrmTst::connectHandlers()
         });
     connect(sbClearAll, &QToolButton::clicked, this, [this] { handler([this] { sbClearAllClick(); }); });
     connect(sbDeleteLast, &QToolButton::clicked, this, [this] { handler([this] { sbDeleteLastClick(); }); });
-    connect(TimerFix, &QTimer::timeout, this, [this] { handler([this] { TimerFixTimer(); }); });
     connect(bbFix, &QPushButton::clicked, this, [this] { handler([this] { bbFixClick(); }); });
     connect(sbReportSave, &QToolButton::clicked, this, [this] { handler([this] { sbReportSaveClick(); }); });
     connect(sbReport, &QToolButton::clicked, this, [this] { handler([this] { sbReportClick(); }); });
     connect(sbReportSaveXLS, &QToolButton::clicked, this, [this] { handler([this] { sbReportSaveXLSClick(); }); });
     connect(sbReportLoad, &QToolButton::clicked, this, [this] { handler([this] { sbReportLoadClick(); }); });
-    connect(edFxBorder, &QLineEdit::textChanged, this, [this] { m_fxBorderDirty = true; });
+    connect(edLoBorder, &QLineEdit::textChanged, &m_station, &Station::setLoBorder);
+    connect(edHiBorder, &QLineEdit::textChanged, &m_station, &Station::setHiBorder);
+    connect(edFxBorder, &QLineEdit::textChanged, &m_station, &Station::setFxBorder);
+    connect(edFxPause, &QLineEdit::textChanged, &m_station, &Station::setFxPause);
     edLoBorder->installEventFilter(this);
     edHiBorder->installEventFilter(this);
+}
+
+void TFrmTst::connectStation()
+{
+    connect(&m_station, &Station::paramsChanged, this, &TFrmTst::showParams);
+    connect(&m_station, &Station::unitChanged, this, &TFrmTst::showUnit);
+    connect(&m_station, &Station::scaleChanged, this, &TFrmTst::showScale);
+    connect(&m_station, &Station::valuesShown, this, &TFrmTst::showReadouts);
+    connect(&m_station, &Station::verdictChanged, this, &TFrmTst::showVerdict);
+    connect(&m_station, &Station::pauseChanged, this, &TFrmTst::armPause);
+    connect(&m_station, &Station::journalCleared, this, &TFrmTst::showJournalCleared);
+    connect(&m_station, &Station::journalLockChanged, this, &TFrmTst::showJournalLock);
+    connect(&m_station, &Station::loadedNoteChanged, this, &TFrmTst::LoadedNoteChanged);
+    connect(&m_station, &Station::showNominalRequested, this, &TFrmTst::ShowNominalRequested);
+    // The grid follows the journal to its newest row.
+    connect(&m_station.journal(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int, int last) {
+        vlEditor->selectRow(last);
+        vlEditor->scrollTo(m_station.journal().index(last, 0));
+    });
+    connect(&m_station.journal(), &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from) {
+        if (from.row() == m_station.journal().size() - 1)
+            vlEditor->selectRow(from.row());
+    });
 }
 
 TAnalogMeter* TFrmTst::createMeter(QFrame* panel)
@@ -121,25 +140,14 @@ void TFrmTst::PInit()
     MeterCur = createMeter(pnCur);
     MeterMax = createMeter(pnMax);
 
-    JournalLoaded = false;
-    Track.clear();
-
     FrmRep1->PClearGraph();
     FrmTrk1->PClearGraph();
     pcGraph->setCurrentWidget(tsGrphJrn);
 
-    const IniFile& ini = *m_dm.Ini;
-    {
-        // Selecting the stored unit is not a switch: nothing is converted or cleared here.
-        const QSignalBlocker blockNm(rbNm);
-        const QSignalBlocker blockKgsm(rbKgsm);
-        (ini.readBool(kParams, QStringLiteral("EdizmNm"), true) ? rbNm : rbKgsm)->setChecked(true);
-    }
-    edLoBorder->setText(formatGeneral(ini.readFloat(kParams, QStringLiteral("LoBorder"), 20)));
-    edHiBorder->setText(formatGeneral(ini.readFloat(kParams, QStringLiteral("HiBorder"), 40)));
-    edFxBorder->setText(formatGeneral(ini.readFloat(kParams, QStringLiteral("FxBorder"), 5)));
-    edFxPause->setText(QString::number(ini.readInteger(kParams, QStringLiteral("FxPause"), 1000)));
-
+    // The stored unit is selected before the limits are shown, and selecting it is not a switch:
+    // nothing is converted here.
+    m_station.readSettings(*m_dm.Ini);
+    showUnit();
     PSetEdizm(false);
 
     sbReportSaveXLS->setEnabled(m_excel.ExcelInstalled());
@@ -147,164 +155,168 @@ void TFrmTst::PInit()
 
 void TFrmTst::PDone()
 {
-    IniFile& ini = *m_dm.Ini;
+    if (m_done)
+        return;
+    m_done = true;
+    TimerOpros->stop();
+    TimerShow->stop();
+    TimerFix->stop();
     try {
-        ini.writeFloat(kParams, QStringLiteral("LoBorder"), parseReal(edLoBorder->text()));
-        ini.writeFloat(kParams, QStringLiteral("HiBorder"), parseReal(edHiBorder->text()));
-        ini.writeFloat(kParams, QStringLiteral("FxBorder"), parseReal(edFxBorder->text()));
-        ini.writeInteger(kParams, QStringLiteral("FxPause"), parseInteger(edFxPause->text()));
-        ini.writeBool(kParams, QStringLiteral("EdizmNm"), rbNm->isChecked());
+        m_station.writeSettings(*m_dm.Ini);
     } catch (const std::exception& e) {
         m_prompts.error(errorText(e));
     }
     delete MeterCur;
     delete MeterMax;
-    Track.clear();
+    m_station.Track.clear();
 }
 
 void TFrmTst::PStart(qint32 nominal, qint32 decPoint)
 {
-    Nominal = nominal;
-    DecPoint = decPoint;
-    NominalEdizm = float(nominal);
-    Digits = decPoint;
-    if (!EdizmNm) {
-        NominalEdizm = float(static_cast<long double>(NominalEdizm) * EdizmFactor);
-        Digits = decPoint + 1;
-    }
-    OverLevel = float(static_cast<long double>(NominalEdizm) * 1.1L);
-
-    const float top = float(static_cast<long double>(NominalEdizm) * 1.2L);
-    const float high = float(static_cast<long double>(NominalEdizm) * 1.1L);
-    for (TAnalogMeter* m : {MeterCur.data(), MeterMax.data()})
-        m->setMax(top);
-    for (TAnalogMeter* m : {MeterCur.data(), MeterMax.data()})
-        m->setHighZoneValue(high);
-    for (TAnalogMeter* m : {MeterCur.data(), MeterMax.data()})
-        m->setLowZoneValue(NominalEdizm);
-    for (TAnalogMeter* m : {MeterCur.data(), MeterMax.data()})
-        m->setTickDigits(Digits);
-
+    if (m_done)
+        return;
+    m_station.start(nominal, decPoint);
     TimerShow->start();
     TimerOpros->start();
     bbSetZero->setEnabled(true);
-    qCInfo(lcStation) << "started: nominal" << nominal << "decimal point" << decPoint;
 }
 
 void TFrmTst::PStop()
 {
+    if (m_done)
+        return;
     bbSetZero->setEnabled(false);
     TimerOpros->stop();
     TimerShow->stop();
     // Bytes carried over from the lost device must not open the next device's stream.
     m_cutter.reset();
+    m_station.stop();
+}
 
-    NominalEdizm = 0;
-    Digits = 0;
-    OverLevel = kStoppedOverLevel;
-    ValueCur = 0;
-    ValuePeak = 0;
-    FxState = 0;
-    MaxFollow = true;
-    ValueMax = 0;
+void TFrmTst::showParams()
+{
+    const std::pair<QLineEdit*, const QString&> boxes[] = {{edLoBorder, m_station.loBorder()},
+                                                           {edHiBorder, m_station.hiBorder()},
+                                                           {edFxBorder, m_station.fxBorder()},
+                                                           {edFxPause, m_station.fxPause()}};
+    for (const auto& [box, text] : boxes)
+        if (box->text() != text)
+            box->setText(text);
+}
 
-    for (TAnalogMeter* m : {MeterCur.data(), MeterMax.data()}) {
-        m->setMax(100);
-        m->setHighZoneValue(100);
-        m->setLowZoneValue(100);
-        m->setTickDigits(1);
+void TFrmTst::showUnit()
+{
+    const QString unit = m_station.unitText();
+    for (TAnalogMeter* m : {MeterMax.data(), MeterCur.data()})
+        if (m)
+            m->setCaption(unit);
+    {
+        const QSignalBlocker blockNm(rbNm);
+        const QSignalBlocker blockKgsm(rbKgsm);
+        (m_station.EdizmNm ? rbNm : rbKgsm)->setChecked(true);
     }
-    PShowValues();
+    FrmRep1->setValueAxisTitle(QStringLiteral("Момент, %1").arg(unit));
+    FrmTrk1->setValueAxisTitle(QStringLiteral("Момент, %1").arg(unit));
+}
+
+void TFrmTst::showScale()
+{
+    const Station::Scale& s = m_station.scale();
+    for (TAnalogMeter* m : {MeterCur.data(), MeterMax.data()}) {
+        if (!m)
+            continue;
+        m->setMax(s.max);
+        m->setHighZoneValue(s.highZone);
+        m->setLowZoneValue(s.lowZone);
+        m->setTickDigits(s.tickDigits);
+    }
+}
+
+void TFrmTst::showReadouts()
+{
+    const auto show = [](QLabel* label, TAnalogMeter* meter, const Station::Readout& r) {
+        if (meter)
+            meter->setValue(r.gauge);
+        label->setText(r.text);
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::WindowText, r.overload ? toQColor(clRed) : toQColor(clWindowText));
+        label->setPalette(pal);
+    };
+    show(lbValueCur, MeterCur, m_station.currentReadout());
+    show(lbValueMax, MeterMax, m_station.peakReadout());
+}
+
+void TFrmTst::showVerdict(int verdict)
+{
+    static const QString pictures[3] = {zetra::pictures::RangeNo, zetra::pictures::RangeOk, zetra::pictures::RangeEr};
+    Image1->setPixmap(QPixmap(pictures[qBound(0, verdict, 2)]));
+}
+
+void TFrmTst::armPause()
+{
+    if (m_station.pauseRunning())
+        TimerFix->start(int(qMin<qint64>(m_station.pauseRemainingMs(), std::numeric_limits<int>::max())));
+    else
+        TimerFix->stop();
+}
+
+void TFrmTst::showJournalCleared()
+{
+    FrmRep1->PClearGraph();
+    // Written with a full stop whatever the locale: the labels are reset, not computed.
+    lbCp->setText(QStringLiteral("-1.000"));
+    lbCpk->setText(QStringLiteral("-1.000"));
+    FrmTrk1->PClearGraph();
+}
+
+void TFrmTst::showJournalLock(bool loaded)
+{
+    sbDeleteLast->setEnabled(!loaded);
+    sbReportSave->setEnabled(!loaded);
+    for (QLineEdit* ed : {edLoBorder, edHiBorder, edFxBorder, edFxPause}) {
+        ed->setEnabled(!loaded);
+        if (loaded) {
+            QPalette pal = ed->palette();
+            pal.setColor(QPalette::Base, toQColor(clBtnFace));
+            ed->setPalette(pal);
+        } else {
+            ed->setPalette(QPalette());
+        }
+    }
+    bbDirection->setEnabled(!loaded);
+    gbEdizm->setEnabled(!loaded);
+    Image1->setVisible(!loaded);
 }
 
 void TFrmTst::TimerOprosTimer()
 {
-    m_cutter.drain(*m_dm.USBX, [this](qint16 raw) { PNewValue(raw); });
+    m_cutter.drain(*m_dm.USBX, [this](qint16 raw) { m_station.PNewValue(raw); });
 }
 
 void TFrmTst::PNewValue(qint16 raw)
 {
-    ++SamplesReceived;
-    ValueCur = scaleSample(raw, DecPoint, EdizmFactor);
-
-    FxLevel = fxBorderValue();
-    // A zero or unreadable threshold: only the current value follows the sensor.
-    if (FxLevel == 0)
-        return;
-
-    if (ThreadDir == 0) {
-        if (ValueCur > ValuePeak)
-            ValuePeak = ValueCur;
-    } else {
-        if (ValueCur < ValuePeak)
-            ValuePeak = ValueCur;
-        FxLevel = -FxLevel;
-    }
-
-    fixationStep();
-
-    if (FxState == 1)
-        Track.append(ValueCur);
-}
-
-float TFrmTst::fxBorderValue()
-{
-    // The threshold is read at every sample; parse the box's text only when it has changed.
-    if (m_fxBorderDirty) {
-        double level = 0;
-        m_fxBorder = tryParseReal(edFxBorder->text(), level) ? float(level) : 0.0f;
-        m_fxBorderDirty = false;
-    }
-    return m_fxBorder;
-}
-
-void TFrmTst::fixationStep()
-{
-    FixationFields fx{ValueMax, FxState, MaxFollow};
-    const FixationStep step = ::fixationStep(fx, ValuePeak, ValueCur, FxLevel, ThreadDir);
-    ValueMax = fx.ValueMax;
-    FxState = fx.FxState;
-    MaxFollow = fx.MaxFollow;
-
-    if (step.started) {
-        // A pause that is not a number ends the tick here; the measurement goes on with the old pause.
-        TimerFix->setInterval(parseInteger(edFxPause->text()));
-        Track.clear();
-        qCDebug(lcStation) << "measurement started at" << ValuePeak;
-    }
-    switch (step.pause) {
-    case FixationStep::Pause::Run:
-        if (!TimerFix->isActive())  // a running pause goes on; it is not restarted
-            TimerFix->start();
-        break;
-    case FixationStep::Pause::Stop:
-        TimerFix->stop();
-        break;
-    case FixationStep::Pause::Unchanged:
-        break;
-    }
+    m_station.PNewValue(raw);
 }
 
 void TFrmTst::TimerFixTimer()
 {
-    TimerFix->stop();
-    FxState = 0;
-    bbFix->click();
-    ValuePeak = 0;
-    FrmTrk1->PDrawGraph(Track.bytes(), ThreadDir);
+    if (!m_station.pauseRunning())
+        return;
+    // The timer counts whole milliseconds; the station's clock decides when the pause is over.
+    if (!m_station.pauseDue()) {
+        armPause();
+        return;
+    }
+    const bool recorded = m_station.completeFixation();
+    FrmTrk1->PDrawGraph(m_station.Track.bytes(), m_station.ThreadDir);
+    if (recorded)
+        PCalcJournal();
 }
 
 void TFrmTst::bbFixClick()
 {
-    if (JournalLoaded)
-        return;
-    // The peak as the operator sees it; left-hand peaks go into the journal as positive magnitudes.
-    QString value = lbValueMax->text();
-    if (ThreadDir != 0)
-        value = formatGeneral(-parseReal(value));
-    appendJournalRow(value);
-    qCInfo(lcStation) << "fixed peak" << value;
-    PCalcJournal();
+    if (m_station.recordShownPeak())
+        PCalcJournal();
 }
 
 bool TFrmTst::eventFilter(QObject* watched, QEvent* event)
@@ -326,8 +338,7 @@ bool TFrmTst::eventFilter(QObject* watched, QEvent* event)
 
 void TFrmTst::edLoBorderKeyDown()
 {
-    // The threshold follows the lower limit: a quarter of it, to hundredths.
-    edFxBorder->setText(formatGeneral(roundTo(parseReal(edLoBorder->text()) * 0.25, 2)));
+    m_station.thresholdFromLowerLimit();
     PCalcJournal();
 }
 
@@ -336,86 +347,27 @@ void TFrmTst::edHiBorderKeyDown()
     PCalcJournal();
 }
 
-int TFrmTst::journalRowCount() const
-{
-    // Rows are filled from the top without gaps; only an empty journal's placeholder row is blank.
-    const int rows = vlEditor->rowCount();
-    const QTableWidgetItem* last = rows > 0 ? vlEditor->item(rows - 1, 0) : nullptr;
-    return last && !last->text().isEmpty() ? rows : qMax(0, rows - 1);
-}
-
-JournalRows TFrmTst::journalRows() const
-{
-    JournalRows rows;
-    const int n = journalRowCount();
-    rows.reserve(n);
-    for (int r = 0; r < n; ++r)
-        rows.append({vlEditor->item(r, 0)->text(), vlEditor->item(r, 1) ? vlEditor->item(r, 1)->text() : QString()});
-    return rows;
-}
-
-void TFrmTst::appendJournalRow(const QString& value)
-{
-    const int n = journalRowCount();
-    // The empty journal's placeholder row takes the first entry.
-    if (vlEditor->rowCount() <= n)
-        vlEditor->insertRow(n);
-    const auto cell = [](const QString& text) {
-        auto* item = new QTableWidgetItem(text);
-        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-        return item;
-    };
-    vlEditor->setItem(n, 0, cell(QString::number(n + 1)));
-    vlEditor->setItem(n, 1, cell(value));
-    vlEditor->selectRow(n);
-    vlEditor->scrollToItem(vlEditor->item(n, 0));
-}
-
 void TFrmTst::sbDeleteLastClick()
 {
-    const int n = journalRowCount();
-    if (n <= 1) {
+    if (m_station.journal().size() <= 1) {
         sbClearAllClick();
         return;
     }
-    vlEditor->removeRow(n - 1);
-    PCalcJournal();
+    m_station.deleteLastRow();
     FrmTrk1->PClearGraph();
-    Track.clear();
-    if (JournalLoaded)
-        PUnlockJournal();
+    PCalcJournal();
 }
 
 void TFrmTst::PCalcJournal()
 {
-    const double lo = parseReal(edLoBorder->text());
-    const double hi = parseReal(edHiBorder->text());
-    const JournalRows rows = journalRows();
-    FrmRep1->PDrawJournal(rows, lo, hi);
-    if (rows.isEmpty())
+    const Station::Limits limits = m_station.journalLimits();
+    const JournalModel& journal = m_station.journal();
+    FrmRep1->PDrawJournal(journal.rows(), limits.lo, limits.hi);
+    if (journal.isEmpty())
         return;
-    lbCp->setText(formatFixed(FrmRep1->Cp, 3));
-    lbCpk->setText(formatFixed(FrmRep1->Cpk, 3));
-}
-
-void TFrmTst::showVerdict()
-{
-    double lo = 0;
-    double hi = 0;
-    // Limits that do not read leave the picture as it is; so does the marker value those stand for.
-    constexpr double kUnreadable = -1000000;
-    if (!tryParseReal(edLoBorder->text(), lo) || !tryParseReal(edHiBorder->text(), hi) || float(lo) == kUnreadable ||
-        float(hi) == kUnreadable)
-        return;
-    const float low = std::fabs(float(lo));
-    const float high = std::fabs(float(hi));
-    const float v = ThreadDir == 0 ? ValueMax : -ValueMax;
-    const int verdict = v < low ? 0 : v < high ? 1 : 2;
-    if (verdict == Verdict)
-        return;
-    Verdict = verdict;
-    static const QString pictures[3] = {zetra::pictures::RangeNo, zetra::pictures::RangeOk, zetra::pictures::RangeEr};
-    Image1->setPixmap(QPixmap(pictures[verdict]));
+    const Capability c = journal.capability(limits.lo, limits.hi);
+    lbCp->setText(formatFixed(c.Cp, 3));
+    lbCpk->setText(formatFixed(c.Cpk, 3));
 }
 
 void TFrmTst::TimerShowTimer()
@@ -424,23 +376,9 @@ void TFrmTst::TimerShowTimer()
         PShowValues();
 }
 
-void TFrmTst::setReadout(QLabel* label, float value)
-{
-    label->setText(formatFixed(value, Digits));
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, std::fabs(value) > OverLevel ? toQColor(clRed) : toQColor(clWindowText));
-    label->setPalette(pal);
-}
-
 void TFrmTst::PShowValues()
 {
-    if (MeterCur)
-        MeterCur->setValue(std::fabs(ValueCur));
-    setReadout(lbValueCur, ValueCur);
-    if (MeterMax)
-        MeterMax->setValue(std::fabs(ValueMax));
-    setReadout(lbValueMax, ValueMax);
-    showVerdict();
+    m_station.PShowValues();
 }
 
 void TFrmTst::bbSetZeroClick()
@@ -453,21 +391,13 @@ void TFrmTst::bbSetZeroClick()
     std::uniform_int_distribution<quint32> data(0, 2147483646);
     for (int i = 0; i < 3; ++i)
         m_dm.Send(CMD_SET_ZERO, data(m_random));
-    ValueCur = 0;
-    ValuePeak = 0;
-    FxState = 0;
-    MaxFollow = true;
+    m_station.zero();
 }
 
 void TFrmTst::bbDirectionClick()
 {
-    if (ThreadDir == 0) {
-        bbDirection->setText(QStringLiteral("Левая резьба"));
-        ThreadDir = 1;
-    } else {
-        bbDirection->setText(QStringLiteral("Правая резьба"));
-        ThreadDir = 0;
-    }
+    m_station.toggleThreadDir();
+    bbDirection->setText(m_station.ThreadDir == 0 ? QStringLiteral("Правая резьба") : QStringLiteral("Левая резьба"));
 }
 
 void TFrmTst::rbEdizmAnyClick()
@@ -477,47 +407,21 @@ void TFrmTst::rbEdizmAnyClick()
 
 void TFrmTst::PSetEdizm(bool convert)
 {
-    EdizmNm = rbNm->isChecked();
-    const QString unit = EdizmNm ? QStringLiteral("Нм") : QStringLiteral("кгсм");
-    for (TAnalogMeter* m : {MeterMax.data(), MeterCur.data()})
-        if (m)
-            m->setCaption(unit);
-    const double k = EdizmNm ? kToNm : kToKgsm;
-    const int decimals = EdizmNm ? DecPoint : DecPoint + 1;
-    vlEditor->horizontalHeaderItem(1)->setText(QStringLiteral("Момент (%1)").arg(unit));
-    FrmRep1->setValueAxisTitle(QStringLiteral("Момент, %1").arg(unit));
-    FrmTrk1->setValueAxisTitle(QStringLiteral("Момент, %1").arg(unit));
-    EdizmFactor = EdizmNm ? 1.0f : kKgsmFactor;
+    m_station.setUnit(rbNm->isChecked(), convert);
+}
 
-    sbClearAllClick();
-
-    if (convert) {
-        for (QLineEdit* ed : {edLoBorder, edHiBorder, edFxBorder}) {
-            double v = 0;
-            // A box that does not read as a number is left as it is.
-            if (tryParseReal(ed->text(), v) && v != -1000000)
-                ed->setText(formatFixed(v * k, decimals));
-        }
-    }
-
-    if (NominalEdizm > 0) {
-        emit ShowNominalRequested(quint32(Nominal));
-        PStart(Nominal, DecPoint);
-        ValueCur = 0;
-        ValuePeak = 0;
-        ValueMax = 0;
-        FxState = 0;
-        MaxFollow = true;
-    }
+void TFrmTst::sbClearAllClick()
+{
+    m_station.clearAll();
 }
 
 void TFrmTst::sbReportSaveClick()
 {
-    if (journalRowCount() == 0) {
+    if (m_station.journal().isEmpty()) {
         m_prompts.warning(QStringLiteral("Для сохранения журнала нет данных"));
         return;
     }
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = m_dm.clock().wallNow();
     FileDialogSpec dialog = SaveDialog;
     dialog.fileName = proposedJournalFileName(now);
     const QString fileName = m_prompts.askSaveFileName(dialog);
@@ -529,9 +433,7 @@ void TFrmTst::sbReportSaveClick()
 
 void TFrmTst::PSaveJournal(const QString& fileName, const QDateTime& saved)
 {
-    // Written whole beside the old file and renamed over it: a failed save keeps the old journal.
-    writeWholeFile(fileName, journalFileBytes(EdizmNm, saved, NominalEdizm, edLoBorder->text(), edHiBorder->text(),
-                                              journalRows()));
+    m_station.saveJournal(fileName, saved);
 }
 
 void TFrmTst::sbReportLoadClick()
@@ -539,7 +441,6 @@ void TFrmTst::sbReportLoadClick()
     const QString fileName = m_prompts.askOpenFileName(LoadDialog);
     if (fileName.isEmpty())
         return;
-    sbClearAllClick();
     PLoadJournal(fileName);
     PCalcJournal();
     m_prompts.information(QStringLiteral("Данные журнала загружены из файла: ") + fileName);
@@ -547,57 +448,28 @@ void TFrmTst::sbReportLoadClick()
 
 void TFrmTst::PLoadJournal(const QString& fileName)
 {
-    vlEditor->setRowCount(0);
-    vlEditor->setRowCount(1);
-    JournalFileReader file(fileName);
-    LoadedFileName = fileName;
+    m_station.loadJournal(fileName);
+}
 
-    SavedNominal = NominalEdizm;
-    SavedEdizmNm = rbNm->isChecked();
-    SavedLoBorder = edLoBorder->text();
-    SavedHiBorder = edHiBorder->text();
-
-    QString line = file.readLine();
-    bool fileNm = true;
-    if (line.startsWith(QLatin1String("EDZM"))) {
-        qint32 digit = 0;
-        if (line.size() < 5 || !tryParseInteger(line.mid(4, 1), digit))
-            throw ConversionError(QStringLiteral("\"%1\" не является правильной единицей измерения").arg(line));
-        fileNm = digit != 0;
-        line = file.readLine();
-    }
-    if (fileNm != EdizmNm)
-        (fileNm ? rbNm : rbKgsm)->setChecked(true);  // the unit switch, with conversion
-
-    LoadedDate = TDM::TextToDateTime(line);
-    NominalEdizm = float(parseReal(file.readLine()));
-    edLoBorder->setText(file.readLine());
-    edHiBorder->setText(file.readLine());
-    emit LoadedNoteChanged(QStringLiteral(" Загружен: ") +
-                           (EdizmNm ? formatGeneral(NominalEdizm) + QStringLiteral(" Нм")
-                                    : formatFixed(NominalEdizm, 2) + QStringLiteral(" кгсм")));
-
-    const qint32 n = parseInteger(file.readLine());
-    if (n < 0)
-        throw ConversionError(QStringLiteral("Неверное число строк журнала: %1").arg(n));
-    for (qint32 i = 0; i < n; ++i)
-        appendJournalRow(file.readLine());
-    PLockJournal();
+void TFrmTst::PUnlockJournal()
+{
+    m_station.unlockJournal();
 }
 
 void TFrmTst::sbReportSaveXLSClick()
 {
     exportJournal(m_excel, m_prompts,
-                  JournalExport{journalRows(), EdizmNm, NominalEdizm, edLoBorder->text(), edHiBorder->text()});
+                  JournalExport{m_station.journal().rows(), m_station.EdizmNm, m_station.NominalEdizm,
+                                m_station.loBorder(), m_station.hiBorder()});
 }
 
 void TFrmTst::sbReportClick()
 {
-    if (journalRowCount() == 0) {
+    if (m_station.journal().isEmpty()) {
         m_prompts.warning(QStringLiteral("Для построения отчёта нет данных"));
         return;
     }
-    if (JournalLoaded) {
+    if (m_station.JournalLoaded) {
         PStartReport(QString());
         return;
     }
@@ -609,62 +481,13 @@ void TFrmTst::sbReportClick()
 
 void TFrmTst::PStartReport(const QString& typedTitle)
 {
-    const double lo = parseReal(edLoBorder->text());
-    const double hi = parseReal(edHiBorder->text());
+    const Station::Limits limits = m_station.journalLimits();
     QString title = typedTitle;
-    QDateTime date = QDateTime::currentDateTime();
-    if (JournalLoaded) {
-        title = QFileInfo(LoadedFileName).completeBaseName();
-        date = LoadedDate;
+    QDateTime date = m_dm.clock().wallNow();
+    if (m_station.JournalLoaded) {
+        title = m_station.loadedTitle();
+        date = m_station.LoadedDate;
     }
-    FrmRep1->PShowReport(journalRows(), title, lo, hi, NominalEdizm, date, EdizmNm);
-}
-
-void TFrmTst::PLockJournal()
-{
-    sbDeleteLast->setEnabled(false);
-    sbReportSave->setEnabled(false);
-    for (QLineEdit* ed : {edLoBorder, edHiBorder, edFxBorder, edFxPause}) {
-        ed->setEnabled(false);
-        QPalette pal = ed->palette();
-        pal.setColor(QPalette::Base, toQColor(clBtnFace));
-        ed->setPalette(pal);
-    }
-    bbDirection->setEnabled(false);
-    gbEdizm->setEnabled(false);
-    Image1->hide();
-    JournalLoaded = true;
-}
-
-void TFrmTst::PUnlockJournal()
-{
-    NominalEdizm = SavedNominal;
-    (SavedEdizmNm ? rbNm : rbKgsm)->setChecked(true);
-    edLoBorder->setText(SavedLoBorder);
-    edHiBorder->setText(SavedHiBorder);
-    sbDeleteLast->setEnabled(true);
-    sbReportSave->setEnabled(true);
-    for (QLineEdit* ed : {edLoBorder, edHiBorder, edFxBorder, edFxPause}) {
-        ed->setEnabled(true);
-        ed->setPalette(QPalette());
-    }
-    bbDirection->setEnabled(true);
-    gbEdizm->setEnabled(true);
-    Image1->show();
-    emit LoadedNoteChanged(QString());
-    JournalLoaded = false;
-}
-
-void TFrmTst::sbClearAllClick()
-{
-    vlEditor->setRowCount(0);
-    vlEditor->setRowCount(1);  // an empty journal still shows one empty row
-    FrmRep1->PClearGraph();
-    // Written with a full stop whatever the locale: the labels are reset, not computed.
-    lbCp->setText(QStringLiteral("-1.000"));
-    lbCpk->setText(QStringLiteral("-1.000"));
-    FrmTrk1->PClearGraph();
-    Track.clear();
-    if (JournalLoaded)
-        PUnlockJournal();
+    FrmRep1->PShowReport(m_station.journal().rows(), title, limits.lo, limits.hi, m_station.NominalEdizm, date,
+                         m_station.EdizmNm);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "station/export/ExcelModule.h"
-#include "charts/JournalRows.h"
-#include "station/Measurement.h"
+#include "common/ErrorReporter.h"
 #include "common/Prompts.h"
 #include "link/SampleCutter.h"
+#include "station/Station.h"
+#include "station/export/ExcelModule.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -18,20 +18,21 @@ class QLineEdit;
 class QPushButton;
 class QResizeEvent;
 class QRadioButton;
-class QTableWidget;
+class QTableView;
 class QTabWidget;
 class QTimer;
 class QToolButton;
 class QWidget;
-class Prompts;
 class TAnalogMeter;
 class TDM;
 class TFrmRep;
 class TFrmTrk;
 
-// The measurement station that fills the main window: live current and peak torque (digits and
-// gauges), zeroing, thread direction, unit, tolerance limits, auto-fixation settings, the journal
-// column and the two chart tabs. The main window starts and stops it as the sensor comes and goes.
+// The measurement station's window: the live digits and gauges, zeroing, thread direction, unit,
+// tolerance limits, fixation settings, the journal grid and the two chart tabs. What the station knows
+// and decides lives in its core (`station()`); the window shows it, hands it what the operator types and
+// carries out what it asks of the sensor, the charts and the operator. The main window starts and stops
+// it as the sensor comes and goes.
 class TFrmTst : public QFrame
 {
     Q_OBJECT
@@ -42,7 +43,11 @@ public:
             std::unique_ptr<AutomationServer> spreadsheet = nullptr);
     ~TFrmTst() override;
 
-    // Called by the main window.
+    Station& station() { return m_station; }
+    const Station& station() const { return m_station; }
+
+    // Called by the main window. After PDone the station is closed: a late PStart or PStop (a set-up
+    // that was waiting for the sensor when the window closed) does nothing.
     void PInit();
     void PStop();
     void PStart(qint32 nominal, qint32 decPoint);
@@ -52,18 +57,12 @@ public:
     void PNewValue(qint16 raw);
     void PShowValues();
     void PSetEdizm(bool convert);
-    // Journal chart and statistics from the rows and the limits in the edit boxes.
+    // Journal chart and statistics from the journal and the limits.
     void PCalcJournal();
-
-    // The journal held by the grid.
-    JournalRows journalRows() const;
-    int journalRowCount() const;
-    void appendJournalRow(const QString& value);
 
     // Journal files and the read-only view of a loaded journal.
     void PSaveJournal(const QString& fileName, const QDateTime& saved);
     void PLoadJournal(const QString& fileName);
-    void PLockJournal();
     void PUnlockJournal();
     // Hands the journal, the limits and the title to the journal report.
     void PStartReport(const QString& typedTitle);
@@ -108,7 +107,7 @@ public:
     QLabel* lbCp;
     QLabel* Label6;
     QLabel* lbCpk;
-    QTableWidget* vlEditor;
+    QTableView* vlEditor;
 
     QTabWidget* pcGraph;
     QWidget* tsGrphJrn;
@@ -120,40 +119,12 @@ public:
 
     QTimer* TimerOpros;
     QTimer* TimerShow;
+    // Single-shot, armed for what is left of the station's pause.
     QTimer* TimerFix;
 
     // The gauges exist between PInit and PDone.
     QPointer<TAnalogMeter> MeterCur;
     QPointer<TAnalogMeter> MeterMax;
-
-    // Station state.
-    float ValueCur = 0;
-    float ValuePeak = 0;
-    float ValueMax = 0;
-    float FxLevel = 0;
-    quint8 FxState = 0;
-    bool MaxFollow = true;
-    TrackStream Track;
-    qint32 Nominal = 0;
-    qint32 DecPoint = 0;
-    float NominalEdizm = 0;
-    qint32 Digits = 0;
-    float OverLevel = 1e30f;
-    bool EdizmNm = true;
-    float EdizmFactor = 1.0f;
-    int ThreadDir = 0;
-    bool JournalLoaded = false;
-    // Samples handed to PNewValue since the program started; for diagnostics.
-    qint64 SamplesReceived = 0;
-    // The verdict the range picture shows: 0 none / below the band, 1 in band, 2 out of band.
-    int Verdict = 0;
-    QDateTime LoadedDate;
-    float SavedNominal = 0;
-    bool SavedEdizmNm = true;
-    QString SavedLoBorder;
-    QString SavedHiBorder;
-    // The journal file shown in the loaded-journal view; names its report.
-    QString LoadedFileName;
 
 signals:
     // The nominal shown in the main window's status bar must be written again (unit switch).
@@ -186,22 +157,29 @@ private:
     void buildControls();
     void layoutColumns();
     void connectHandlers();
+    void connectStation();
     TAnalogMeter* createMeter(QFrame* panel);
-    void setReadout(QLabel* label, float value);
-    void showVerdict();
-    // The state machine that recognises a tightening; runs once per sample with a non-zero threshold.
-    void fixationStep();
-    float fxBorderValue();
+    // What the core reports, shown.
+    void showParams();
+    void showUnit();
+    void showScale();
+    void showReadouts();
+    void showVerdict(int verdict);
+    void armPause();
+    void showJournalCleared();
+    void showJournalLock(bool loaded);
     template <class F>
     void handler(F&& f);
 
     TDM& m_dm;
     Prompts& m_prompts;
+    // Errors of the timers' handlers are shown after the handler, one box at a time.
+    ErrorReporter m_errors;
+    Station m_station;
     // The server outlives the module that holds its application object.
     std::unique_ptr<AutomationServer> m_spreadsheet;
     ExcelModule m_excel;
     SampleCutter m_cutter;
     std::minstd_rand m_random;
-    float m_fxBorder = 0;
-    bool m_fxBorderDirty = true;
+    bool m_done = false;
 };

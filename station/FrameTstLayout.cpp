@@ -13,7 +13,7 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -193,10 +193,10 @@ void TFrmTst::buildControls()
     lbCpk->setFont(pixelFont(QStringLiteral("Arial"), 13, true));
     journal->addWidget(Panel4);
 
-    vlEditor = named(new QTableWidget(1, 2, GroupBox5), "vlEditor");
+    vlEditor = named(new QTableView(GroupBox5), "vlEditor");
+    vlEditor->setModel(&m_station.journal());
     vlEditor->setFont(arial13());
     vlEditor->horizontalHeader()->setFont(arial13());
-    vlEditor->setHorizontalHeaderLabels({QStringLiteral(" N п/п"), QStringLiteral(" Момент (Нм)")});
     vlEditor->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     vlEditor->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     vlEditor->horizontalHeader()->setFixedHeight(21);
@@ -241,6 +241,7 @@ void TFrmTst::buildControls()
     TimerShow->setInterval(500);
     TimerFix = named(new QTimer(this), "TimerFix");
     TimerFix->setInterval(1000);
+    TimerFix->setSingleShot(true);
     TimerFix->setTimerType(Qt::PreciseTimer);  // the pause decides when a tightening is over
 
     // Tab order: the journal column, the hidden fixation button, the left column, the charts.

@@ -57,3 +57,27 @@ QString JournalFileReader::readLine()
         line.chop(1);
     return QString::fromUtf8(line);
 }
+
+JournalFileContents readJournalFile(const QString& fileName)
+{
+    JournalFileReader file(fileName);
+    JournalFileContents c;
+    QString line = file.readLine();
+    if (line.startsWith(QLatin1String("EDZM"))) {
+        qint32 digit = 0;
+        if (line.size() < 5 || !tryParseInteger(line.mid(4, 1), digit))
+            throw ConversionError(QStringLiteral("\"%1\" не является правильной единицей измерения").arg(line));
+        c.edizmNm = digit != 0;
+        line = file.readLine();
+    }
+    c.saved = textToDateTime(line);
+    c.nominalEdizm = float(parseReal(file.readLine()));
+    c.loBorder = file.readLine();
+    c.hiBorder = file.readLine();
+    const qint32 n = parseInteger(file.readLine());
+    if (n < 0)
+        throw ConversionError(QStringLiteral("Неверное число строк журнала: %1").arg(n));
+    for (qint32 i = 0; i < n; ++i)
+        c.values.append(file.readLine());
+    return c;
+}

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 // The journal file: plain text, one field per line, CR LF line ends, numbers in the writing machine's
 // number format. "EDZM" and the unit digit (1 Nm, 0 kgf·m); the date and time of saving; the nominal
@@ -18,6 +19,22 @@ QByteArray journalFileBytes(bool edizmNm, const QDateTime& saved, float nominalE
 
 // "Torque_report_2024-05-17-14-03-09.torq" for the moment of the click.
 QString proposedJournalFileName(const QDateTime& at);
+
+// What a journal file holds.
+struct JournalFileContents
+{
+    bool edizmNm = true;
+    QDateTime saved;
+    float nominalEdizm = 0;
+    QString loBorder;
+    QString hiBorder;
+    QStringList values;
+};
+
+// Reads a whole journal file. A file that cannot be read, ends early or holds a line that does not
+// parse where a number is expected (unit digit, date, nominal, row count) throws the error that says so.
+// Row values are taken as they stand.
+JournalFileContents readJournalFile(const QString& fileName);
 
 // Reads a journal file line by line for a reader that acts on each line as it comes. A file that ends
 // before the reader is done, or holds a line no journal file has, is an input/output error naming the

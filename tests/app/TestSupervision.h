@@ -57,8 +57,8 @@ private slots:
         QVERIFY(f.sensor->streaming());  // three leave-dialog frames went out
         QCOMPARE(f.sensor->zeroData().size(), 3);  // and the zero button was clicked
         QVERIFY(f.form->TimerCheck->isActive());
-        QCOMPARE(f.form->FrmTst1->Nominal, 100);
-        QCOMPARE(f.form->FrmTst1->DecPoint, 2);
+        QCOMPARE(f.form->FrmTst1->station().Nominal, 100);
+        QCOMPARE(f.form->FrmTst1->station().DecPoint, 2);
     }
 
     void noSensorShowsDisconnected()
@@ -147,7 +147,7 @@ private slots:
         f.form->TimerCheckTimer();
         QVERIFY(f.requests() > asked);
         QVERIFY(f.stationRunning());
-        QCOMPARE(f.form->FrmTst1->DecPoint, 1);
+        QCOMPARE(f.form->FrmTst1->station().DecPoint, 1);
     }
 
     void handshakeFailureNamesTheIndex()
@@ -238,8 +238,8 @@ private slots:
         QLocale::setDefault(QLocale(locale));
         Fixture f;
         f.show();
-        f.form->FrmTst1->EdizmNm = false;
-        f.form->FrmTst1->EdizmFactor = 0.10197162f;
+        f.form->FrmTst1->station().EdizmNm = false;
+        f.form->FrmTst1->station().EdizmFactor = 0.10197162f;
         f.form->ShowNominal(100);
         QLocale::setDefault(saved);
         QCOMPARE(f.nominalPanel(), text);

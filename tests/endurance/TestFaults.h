@@ -46,12 +46,12 @@ class TestFaults : public QObject
         {
             form->show();
             for (const char* v : {"21", "22", "23"})
-                st().appendJournalRow(QString::fromLatin1(v));
+                st().station().journal().append(QString::fromLatin1(v));
         }
         QStringList journal() const
         {
             QStringList out;
-            for (const auto& r : form->FrmTst1->journalRows())
+            for (const auto& r : form->FrmTst1->station().journal().rows())
                 out << r.key + "=" + r.value;
             return out;
         }
@@ -104,14 +104,15 @@ private slots:
         case 4: {
             b.show();
             b.st().TimerOprosTimer();  // drain what came with the set-up
-            const qint64 before = b.st().SamplesReceived;
+            const qint64 before = b.st().station().SamplesReceived;
             const qint64 producedBefore = b.sensor->packetsProduced();
             b.bridge.failCall(Op::Read, SI_READ_ERROR, 1);
             b.poll();
-            QCOMPARE(b.prompts.shown.size(), 1);
+            // Shown after the tick, once the event loop turns.
+            QTRY_COMPARE(b.prompts.shown.size(), 1);
             b.poll();
             // Nothing lost, nothing twice: the failed tick's packets come with the next one.
-            QCOMPARE(b.st().SamplesReceived - before, b.sensor->packetsProduced() - producedBefore);
+            QCOMPARE(b.st().station().SamplesReceived - before, b.sensor->packetsProduced() - producedBefore);
             break;
         }
         case 5: {

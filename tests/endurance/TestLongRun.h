@@ -50,34 +50,26 @@ private slots:
         QCOMPARE(st.edFxPause->text(), QStringLiteral("1000"));
 
         // The program's timers are driven by the virtual clock: a polling tick every 200 ms, and the
-        // fixation pause elapsing once it has run for its interval (a restart gives the timer a new id).
+        // fixation pause, which the station times by the same clock, completed once it is due.
         const qint64 start = rig.clock.nowNs();
         const qint64 end = start + qint64(hours) * 3600 * 1000000000LL;
         const qint64 producedAtStart = rig.sensor->packetsProduced();
-        const qint64 receivedAtStart = st.SamplesReceived;
-        int pauseId = 0;
-        qint64 pauseStarted = 0;
+        const qint64 receivedAtStart = st.station().SamplesReceived;
         long rssStart = 0;
         qint64 ticks = 0;
         // Past the end of the shift, go on until the tightening under way has been fixed and the next
         // one is still resting: then every tightening begun is complete.
         const auto settled = [&] {
-            return rig.clock.nowNs() >= end && st.FxState == 0 && !st.TimerFix->isActive() &&
+            return rig.clock.nowNs() >= end && st.station().FxState == 0 && !st.TimerFix->isActive() &&
                    profile.restingAt(rig.clock.nowNs() - rig.sensor->poweredUpAt());
         };
         while (!settled()) {
             rig.clock.advanceMs(200);
             st.TimerOprosTimer();
             ++ticks;
-            if (st.TimerFix->isActive()) {
-                if (st.TimerFix->timerId() != pauseId) {
-                    pauseId = st.TimerFix->timerId();
-                    pauseStarted = rig.clock.nowNs();
-                } else if (rig.clock.nowNs() - pauseStarted >= qint64(st.TimerFix->interval()) * 1000000) {
-                    st.TimerShowTimer();  // the display refresh the recording reads from
-                    st.TimerFixTimer();
-                    pauseId = 0;
-                }
+            if (st.station().pauseDue()) {
+                st.TimerShowTimer();  // the display refresh the recording reads from
+                st.TimerFixTimer();
             }
             if (ticks % 3 == 0)
                 st.TimerShowTimer();
@@ -89,10 +81,10 @@ private slots:
         // The cycle resting now has not been tightened yet; every one before it has.
         const int finished = profile.cyclesStarted() - 1;
         qInfo("%d h: %lld ticks, %lld samples, %d tightenings, %d rows; RSS after 1 h %ld kB, at the end %ld kB",
-              hours, ticks, rig.sensor->packetsProduced() - producedAtStart, finished, st.journalRowCount(), rssStart,
+              hours, ticks, rig.sensor->packetsProduced() - producedAtStart, finished, st.station().journal().size(), rssStart,
               rssEnd);
-        QCOMPARE(st.SamplesReceived - receivedAtStart, rig.sensor->packetsProduced() - producedAtStart);
-        QCOMPARE(st.journalRowCount(), finished);
+        QCOMPARE(st.station().SamplesReceived - receivedAtStart, rig.sensor->packetsProduced() - producedAtStart);
+        QCOMPARE(st.station().journal().size(), finished);
         QVERIFY(rig.prompts.shown.isEmpty());
         // Flat: the journal's own rows may add a little, nothing may grow with the samples.
         QVERIFY2(rssEnd - rssStart < 64 * 1024, qPrintable(QString::number(rssEnd - rssStart)));

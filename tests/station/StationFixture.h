@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QRadioButton>
@@ -49,6 +50,9 @@ struct StationFixture : SimRig
         for (int i = 0; i < 3; ++i)
             dm().Send(CMD_DIALOG_MODE, 1);
     }
+
+    void append(const QString& value) { st->station().journal().append(value); }
+    QString header(int column) const { return st->vlEditor->model()->headerData(column, Qt::Horizontal).toString(); }
 
     QString cur() const { return st->lbValueCur->text(); }
     QString max() const { return st->lbValueMax->text(); }

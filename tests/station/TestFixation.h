@@ -7,7 +7,7 @@
 #include "tests/station/StationFixture.h"
 
 #include <QKeyEvent>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <cstring>
 
@@ -16,16 +16,17 @@ class TestFixation : public QObject
 {
     Q_OBJECT
 
-    // A station running on a sensor with no decimals, so raw samples are whole newton-metres, and a
-    // fast pause.
+    // A station running on a sensor with no decimals, so raw samples are whole newton-metres. The pause
+    // is timed by the rig's virtual clock.
     struct Running : StationFixture
     {
-        explicit Running(int decPoint = 0, int pauseMs = 40)
+        explicit Running(int decPoint = 0, int pauseMs = 1000) : pause(pauseMs)
         {
             start(50, decPoint);
             st->edFxBorder->setText("5");
             st->edFxPause->setText(QString::number(pauseMs));
         }
+        Station& core() { return st->station(); }
         void feed(const QList<int>& raws)
         {
             for (int r : raws)
@@ -35,14 +36,14 @@ class TestFixation : public QObject
         QStringList values() const
         {
             QStringList out;
-            for (const auto& row : st->journalRows())
+            for (const auto& row : st->station().journal().rows())
                 out << row.value;
             return out;
         }
         QList<float> track() const
         {
             QList<float> out;
-            const QByteArray& b = st->Track.bytes();
+            const QByteArray& b = st->station().Track.bytes();
             for (qsizetype i = 0; i + 4 <= b.size(); i += 4) {
                 float v;
                 std::memcpy(&v, b.constData() + i, 4);
@@ -50,8 +51,13 @@ class TestFixation : public QObject
             }
             return out;
         }
-        // Waits for the pause to elapse (or not) on the station's own timer.
-        void finishPause() { QTRY_VERIFY_WITH_TIMEOUT(!st->TimerFix->isActive(), 5000); }
+        // The whole pause goes by; the station's timer then finds it over.
+        void finishPause()
+        {
+            clock.advanceMs(pause);
+            st->TimerFixTimer();
+        }
+        int pause;
     };
 
 private slots:
@@ -84,20 +90,26 @@ private slots:
             f.st->bbDirection->click();
         f.feed(raws);
         if (rows.isEmpty()) {
-            QCOMPARE(f.st->FxState, quint8(0));
+            QCOMPARE(f.core().FxState, quint8(0));
             QVERIFY(!f.st->TimerFix->isActive());
-            QTest::qWait(100);
         } else {
-            QCOMPARE(f.st->FxState, quint8(1));
+            QCOMPARE(f.core().FxState, quint8(1));
             QVERIFY(f.st->TimerFix->isActive());
-            f.finishPause();
+            // Not a moment early.
+            f.clock.advanceMs(f.pause - 1);
+            f.st->TimerFixTimer();
+            QCOMPARE(f.core().FxState, quint8(1));
+            QVERIFY(f.st->TimerFix->isActive());
+            f.clock.advanceMs(1);
+            f.st->TimerFixTimer();
+            QVERIFY(!f.st->TimerFix->isActive());
         }
         QCOMPARE(f.values(), rows);
         QCOMPARE(f.track(), track);
         if (!rows.isEmpty()) {
-            QCOMPARE(f.st->FxState, quint8(0));
-            QCOMPARE(f.st->ValuePeak, 0.0f);
-            QVERIFY(!f.st->MaxFollow);  // the recorded peak stays on display
+            QCOMPARE(f.st->station().FxState, quint8(0));
+            QCOMPARE(f.st->station().ValuePeak, 0.0f);
+            QVERIFY(!f.st->station().MaxFollow);  // the recorded peak stays on display
             QCOMPARE(f.st->FrmTrk1->track().size(), track.size());
         }
     }
@@ -105,28 +117,103 @@ private slots:
     // A sample at the threshold stops the pause; the next one below starts a whole new pause.
     void pauseStopsAtTheThreshold()
     {
-        Running f(0, 100000);
+        Running f(0, 1000);
         f.feed({6, 9, 4});
-        QVERIFY(f.st->TimerFix->isActive());
-        QTest::qWait(30);
+        QVERIFY(f.core().pauseRunning());
+        f.clock.advanceMs(300);
         f.feed({3});  // still below: the running pause goes on, it is not restarted
-        QVERIFY(f.st->TimerFix->remainingTime() < 100000 - 20);
+        QCOMPARE(f.core().pauseRemainingMs(), 700);
         f.feed({5});
+        QVERIFY(!f.core().pauseRunning());
         QVERIFY(!f.st->TimerFix->isActive());
+        f.clock.advanceMs(300);
         f.feed({4});
         QVERIFY(f.st->TimerFix->isActive());
-        QVERIFY(f.st->TimerFix->remainingTime() > 100000 - 20);
-        QCOMPARE(f.st->ValueMax, 9.0f);
+        QCOMPARE(f.core().pauseRemainingMs(), 1000);
+        QCOMPARE(f.core().ValueMax, 9.0f);
+    }
+
+    // A unit switch or clear-all during the pause ends the measurement with the journal it belonged to:
+    // when the pause would have elapsed, no row of whatever the sensor shows then appears. Zeroing, above,
+    // keeps the pause.
+    void resetThatEmptiesTheJournalEndsThePause_data()
+    {
+        QTest::addColumn<QString>("reset");
+        QTest::newRow("unit switch") << "unit";
+        QTest::newRow("clear-all") << "clear";
+        QTest::newRow("load") << "load";
+    }
+    void resetThatEmptiesTheJournalEndsThePause()
+    {
+        QFETCH(QString, reset);
+        const LocaleScope c(QLocale::c());
+        Running f;
+        f.feed({6, 9, 4});
+        QVERIFY(f.core().pauseRunning());
+        if (reset == "unit") {
+            f.st->rbKgsm->click();
+        } else if (reset == "clear") {
+            f.st->sbClearAll->click();
+        } else {
+            const QString file = f.dir.filePath("j.torq");
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write("EDZM1\r\n2024-05-17 14:03:09\r\n50.00\r\n20\r\n40\r\n0\r\n");
+            out.close();
+            f.prompts.answers = {file};
+            f.st->sbReportLoad->click();
+        }
+        QVERIFY(!f.core().pauseRunning());
+        QVERIFY(!f.st->TimerFix->isActive());
+        f.feed({0, 1, 0});  // noise at rest
+        f.finishPause();
+        QTest::qWait(0);
+        QCOMPARE(f.values(), QStringList{});
+        // The next tightening is recorded as usual.
+        if (reset == "load")
+            f.st->sbClearAll->click();
+        f.feed({6, 12, 3});
+        f.finishPause();
+        QCOMPARE(f.values().size(), 1);
+    }
+
+    // While an error box is up, its own event loop lets every timer fire again. Each tightening is
+    // still recorded once, the handler that failed is not re-entered half done, and the same error is
+    // not stacked box on box.
+    void tighteningRecordedOnceWhileAnErrorIsShown()
+    {
+        const LocaleScope c(QLocale::c());
+        Running f(0, 40);
+        f.st->edHiBorder->setText("40,5");  // not a number under a full-stop locale
+        int boxes = 0;
+        f.prompts.whileErrorShown = [&](const QString&) {
+            if (++boxes > 1)
+                return;
+            // The operator leaves the box up; the sensor goes on: noise, then a second tightening.
+            f.feed({1, 0, 1});
+            f.clock.advanceMs(f.pause);
+            QTest::qWait(100);
+            f.feed({6, 12, 3});
+            f.clock.advanceMs(f.pause);
+            QTest::qWait(100);
+        };
+        f.feed({6, 9, 4});
+        f.clock.advanceMs(f.pause);
+        QTRY_COMPARE(boxes, 1);
+        QTest::qWait(100);
+        QCOMPARE(f.values(), (QStringList{"9", "12"}));
+        QCOMPARE(f.prompts.maxErrorDepth, 1);
+        QCOMPARE(boxes, 1);
     }
 
     // Zeroing does not stop a running pause: it still records what the readout shows then.
     void zeroingDuringPause()
     {
         const LocaleScope c(QLocale::c());
-        Running f(0, 80);
+        Running f;
         f.feed({6, 9, 4});
         f.st->bbSetZero->click();
-        QCOMPARE(f.st->FxState, quint8(0));
+        QCOMPARE(f.core().FxState, quint8(0));
         QVERIFY(f.st->TimerFix->isActive());
         f.finishPause();
         QCOMPARE(f.values(), QStringList{"9"});
@@ -135,7 +222,7 @@ private slots:
     void loadedJournalAddsNoRowButDrawsTrack()
     {
         Running f;
-        f.st->JournalLoaded = true;
+        f.st->station().JournalLoaded = true;
         f.feed({6, 9, 4});
         f.finishPause();
         QCOMPARE(f.values(), QStringList{});
@@ -147,13 +234,13 @@ private slots:
     {
         Running f;
         f.st->edFxPause->setText("abc");
-        f.st->TimerFix->setInterval(777);
-        f.st->Track.append(42.0f);
+        f.core().FxPauseMs = 777;
+        f.st->station().Track.append(42.0f);
         QVERIFY_THROWS_EXCEPTION(ConversionError, f.st->PNewValue(6));
-        QCOMPARE(f.st->FxState, quint8(1));
-        QCOMPARE(f.st->ValueMax, 6.0f);
-        QVERIFY(!f.st->MaxFollow);
-        QCOMPARE(f.st->TimerFix->interval(), 777);
+        QCOMPARE(f.st->station().FxState, quint8(1));
+        QCOMPARE(f.st->station().ValueMax, 6.0f);
+        QVERIFY(!f.st->station().MaxFollow);
+        QCOMPARE(f.core().FxPauseMs, 777);
         QCOMPARE(f.track(), QList<float>{42.0f});
         f.st->PNewValue(4);  // the measurement goes on
         QVERIFY(f.st->TimerFix->isActive());
@@ -221,9 +308,9 @@ private slots:
         if (peak < 0)
             f.st->bbDirection->click();
         // First a peak out of band, so that every verdict after it shows a picture.
-        f.st->ValueMax = peak < 0 ? -1000 : 1000;
+        f.st->station().ValueMax = peak < 0 ? -1000 : 1000;
         f.st->PShowValues();
-        f.st->ValueMax = peak;
+        f.st->station().ValueMax = peak;
         f.st->PShowValues();
         QCOMPARE(f.st->Image1->pixmap().toImage(), QImage(picture).convertToFormat(f.st->Image1->pixmap().toImage().format()));
     }
@@ -231,18 +318,18 @@ private slots:
     void pictureStaysEmptyUntilFirstVerdict()
     {
         StationFixture f;
-        f.st->ValueMax = 10;
+        f.st->station().ValueMax = 10;
         f.st->PShowValues();
         QVERIFY(f.st->Image1->pixmap().isNull());
-        f.st->ValueMax = 30;
+        f.st->station().ValueMax = 30;
         f.st->PShowValues();
         QVERIFY(!f.st->Image1->pixmap().isNull());
-        f.st->ValueMax = 10;
+        f.st->station().ValueMax = 10;
         f.st->PShowValues();
-        QCOMPARE(f.st->Verdict, 0);
+        QCOMPARE(f.st->station().Verdict, 0);
         f.st->edLoBorder->setText("x");  // unreadable: the picture is left as it is
-        f.st->ValueMax = 30;
+        f.st->station().ValueMax = 30;
         f.st->PShowValues();
-        QCOMPARE(f.st->Verdict, 0);
+        QCOMPARE(f.st->station().Verdict, 0);
     }
 };

@@ -5,7 +5,7 @@
 #include "tests/support/LocaleScope.h"
 #include "tests/station/StationFixture.h"
 
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 // The journal in the grid, its statistics line and its chart, driven through the station.
@@ -16,14 +16,14 @@ class TestJournal : public QObject
     static QStringList keys(const TFrmTst& st)
     {
         QStringList out;
-        for (const auto& r : st.journalRows())
+        for (const auto& r : st.station().journal().rows())
             out << r.key;
         return out;
     }
     static void fill(TFrmTst& st, const QStringList& values)
     {
         for (const QString& v : values)
-            st.appendJournalRow(v);
+            st.station().journal().append(v);
     }
 
 private slots:
@@ -62,15 +62,16 @@ private slots:
     void appendNumbersAtTheEnd()
     {
         StationFixture f;
-        QCOMPARE(f.st->vlEditor->rowCount(), 1);  // the empty journal's one empty row
-        QCOMPARE(f.st->journalRowCount(), 0);
+        QCOMPARE(f.st->vlEditor->model()->rowCount(), 1);  // the empty journal's one empty row
+        QCOMPARE(f.st->station().journal().size(), 0);
         fill(*f.st, {"10", "11"});
         f.st->vlEditor->selectRow(0);  // an earlier row selected does not change where rows go
-        f.st->appendJournalRow("12");
+        fill(*f.st, {"12"});
         QCOMPARE(keys(*f.st), (QStringList{"1", "2", "3"}));
-        QCOMPARE(f.st->vlEditor->rowCount(), 3);
-        QCOMPARE(f.st->vlEditor->currentRow(), 2);
-        QVERIFY(!(f.st->vlEditor->item(2, 1)->flags() & Qt::ItemIsEditable));
+        QCOMPARE(f.st->vlEditor->model()->rowCount(), 3);
+        QCOMPARE(f.st->vlEditor->currentIndex().row(), 2);
+        QCOMPARE(f.st->vlEditor->model()->index(2, 1).data().toString(), QStringLiteral("12"));
+        QVERIFY(!(f.st->vlEditor->model()->index(2, 1).flags() & Qt::ItemIsEditable));
     }
 
     void deleteLast()
@@ -81,22 +82,22 @@ private slots:
         f.st->edHiBorder->setText("16");
         fill(*f.st, {"10", "12", "14"});
         f.st->FrmTrk1->PDrawGraph(QByteArray(8, '\0'), 0);
-        f.st->Track.append(1.0f);
+        f.st->station().Track.append(1.0f);
         f.st->sbDeleteLast->click();
         QCOMPARE(keys(*f.st), (QStringList{"1", "2"}));
         QCOMPARE(f.st->lbCp->text(), QStringLiteral("0.943"));  // rows 10 and 12
         QCOMPARE(f.st->FrmRep1->pointCount(), 2);
         QVERIFY(f.st->FrmTrk1->track().isEmpty());
-        QCOMPARE(f.st->Track.size(), 0);
+        QCOMPARE(f.st->station().Track.size(), 0);
 
         f.st->sbDeleteLast->click();
         f.st->sbDeleteLast->click();  // the only row: clear-all
-        QCOMPARE(f.st->journalRowCount(), 0);
-        QCOMPARE(f.st->vlEditor->rowCount(), 1);
+        QCOMPARE(f.st->station().journal().size(), 0);
+        QCOMPARE(f.st->vlEditor->model()->rowCount(), 1);
         QCOMPARE(f.st->lbCp->text(), QStringLiteral("-1.000"));
         QCOMPARE(f.st->FrmRep1->pointCount(), 0);
         f.st->sbDeleteLast->click();  // empty stays empty
-        QCOMPARE(f.st->journalRowCount(), 0);
+        QCOMPARE(f.st->station().journal().size(), 0);
     }
 
     // Reset labels read "-1.000" with a full stop whatever the locale; computed ones follow the locale.

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "charts/FrameRep.h"
 #include "station/JournalFile.h"
 #include "tests/support/LocaleScope.h"
 #include "tests/station/StationFixture.h"
 
 #include <QDir>
 #include <QGroupBox>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <csignal>
 #include <sys/resource.h>
@@ -30,7 +31,7 @@ class TestJournalFile : public QObject
     static QStringList values(const TFrmTst& st)
     {
         QStringList out;
-        for (const auto& r : st.journalRows())
+        for (const auto& r : st.station().journal().rows())
             out << r.value;
         return out;
     }
@@ -79,26 +80,26 @@ private slots:
             f.st->rbKgsm->setChecked(true);
         const QString dp = QLocale().decimalPoint();
         for (const char* v : {"25.30", "26.10", "24.95"})
-            f.st->appendJournalRow(QString::fromLatin1(v).replace(".", dp));
+            f.append(QString::fromLatin1(v).replace(".", dp));
         f.st->edLoBorder->setText("20");
         f.st->edHiBorder->setText("40");
-        f.st->NominalEdizm = 100;
+        f.st->station().NominalEdizm = 100;
         const QString file = f.dir.filePath("j.torq");
         f.st->PSaveJournal(file, QDateTime(QDate(2024, 5, 17), QTime(14, 3, 9)));
         QCOMPARE(readBytes(file), bytes);
 
-        f.st->NominalEdizm = 0;
+        f.st->station().NominalEdizm = 0;
         f.st->edLoBorder->setText("1");
         f.prompts.answers = {file};
         f.st->sbReportLoad->click();
         QCOMPARE(f.prompts.texts(), QStringList{"Данные журнала загружены из файла: " + file});
         QCOMPARE(values(*f.st), (QStringList{"25" + dp + "30", "26" + dp + "10", "24" + dp + "95"}));
-        QCOMPARE(f.st->journalRows().last().key, QStringLiteral("3"));
+        QCOMPARE(f.st->station().journal().rows().last().key, QStringLiteral("3"));
         QCOMPARE(f.st->edLoBorder->text(), QStringLiteral("20"));
-        QCOMPARE(f.st->NominalEdizm, 100.0f);
-        QCOMPARE(f.st->LoadedDate, QDateTime(QDate(2024, 5, 17), QTime(14, 3, 9)));
+        QCOMPARE(f.st->station().NominalEdizm, 100.0f);
+        QCOMPARE(f.st->station().LoadedDate, QDateTime(QDate(2024, 5, 17), QTime(14, 3, 9)));
         QCOMPARE(note(f), noteText);
-        QVERIFY(f.st->JournalLoaded);
+        QVERIFY(f.st->station().JournalLoaded);
         QVERIFY(!f.st->sbDeleteLast->isEnabled());
         QVERIFY(!f.st->edFxPause->isEnabled());
         QVERIFY(!f.st->gbEdizm->isEnabled());
@@ -106,9 +107,9 @@ private slots:
         QVERIFY(f.st->lbCp->text() != QStringLiteral("-1.000"));  // the statistics of the loaded rows
 
         f.st->sbClearAll->click();  // leaves the view
-        QVERIFY(!f.st->JournalLoaded);
+        QVERIFY(!f.st->station().JournalLoaded);
         QCOMPARE(f.st->edLoBorder->text(), QStringLiteral("1"));
-        QCOMPARE(f.st->NominalEdizm, 0.0f);
+        QCOMPARE(f.st->station().NominalEdizm, 0.0f);
         QVERIFY(f.st->edFxPause->isEnabled());
         QCOMPARE(note(f), QString());
     }
@@ -124,7 +125,7 @@ private slots:
         f.prompts.answers = {file};
         f.st->sbReportLoad->click();
         QVERIFY(f.st->rbKgsm->isChecked());
-        QCOMPARE(f.st->vlEditor->horizontalHeaderItem(1)->text(), QStringLiteral("Момент (кгсм)"));
+        QCOMPARE(f.header(1), QStringLiteral("Момент (кгсм)"));
         QCOMPARE(f.st->edFxBorder->text(), QStringLiteral("0.5"));  // 5 Nm converted
         QCOMPARE(f.st->edLoBorder->text(), QStringLiteral("2.5"));  // from the file
         QCOMPARE(values(*f.st), QStringList{"3.1"});
@@ -134,7 +135,7 @@ private slots:
         QCOMPARE(f.st->edLoBorder->text(), QStringLiteral("30"));
         QCOMPARE(f.st->edHiBorder->text(), QStringLiteral("40"));
         QCOMPARE(f.st->edFxBorder->text(), QStringLiteral("5"));
-        QCOMPARE(f.st->journalRowCount(), 0);
+        QCOMPARE(f.st->station().journal().size(), 0);
     }
 
     void nmFileWhileKgsmReturnsToKgsm()
@@ -149,7 +150,7 @@ private slots:
         QVERIFY(f.st->rbNm->isChecked());
         f.st->sbClearAll->click();
         QVERIFY(f.st->rbKgsm->isChecked());
-        QVERIFY(!f.st->EdizmNm);
+        QVERIFY(!f.st->station().EdizmNm);
     }
 
     void olderFormatIsNm()
@@ -162,38 +163,44 @@ private slots:
         f.prompts.answers = {file};
         f.st->sbReportLoad->click();
         QVERIFY(f.st->rbNm->isChecked());
-        QCOMPARE(f.st->LoadedDate, QDateTime(QDate(2019, 1, 2), QTime(3, 4, 5)));
+        QCOMPARE(f.st->station().LoadedDate, QDateTime(QDate(2019, 1, 2), QTime(3, 4, 5)));
         QCOMPARE(values(*f.st), (QStringList{"21", "22"}));
     }
 
-    // A bad file ends the load in an error box; what was read stays, the view is not entered, and the
-    // program goes on (a good file loads afterwards).
+    // A bad file ends the load in an error box and leaves the live station exactly as it was, even when
+    // its unit, nominal and limits were readable: a later live report still names the sensor's nominal.
+    // The program goes on (a good file loads afterwards).
     void badFiles_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("mentions");
-        QTest::addColumn<int>("rowsRead");
-        QTest::newRow("empty") << QByteArray() << "обрывается" << 0;
+        QTest::newRow("empty") << QByteArray() << "обрывается";
         QTest::newRow("truncated before the count") << QByteArray("EDZM1\r\n2024-05-17 14:03:09\r\n1.00\r\n20\r\n")
-                                                    << "обрывается" << 0;
+                                                    << "обрывается";
         QTest::newRow("more rows counted than present")
-            << QByteArray("EDZM1\r\n2024-05-17 14:03:09\r\n1.00\r\n20\r\n40\r\n5\r\n11\r\n12\r\n") << "обрывается" << 2;
+            << QByteArray("EDZM1\r\n2024-05-17 14:03:09\r\n1.00\r\n20\r\n40\r\n5\r\n11\r\n12\r\n") << "обрывается";
         QTest::newRow("count not a number") << QByteArray("EDZM1\r\n2024-05-17 14:03:09\r\n1.00\r\n20\r\n40\r\nfive\r\n")
-                                            << "five" << 0;
+                                            << "five";
         QTest::newRow("negative count") << QByteArray("EDZM1\r\n2024-05-17 14:03:09\r\n1.00\r\n20\r\n40\r\n-2\r\n")
-                                        << "-2" << 0;
-        QTest::newRow("EDZM and nothing after") << QByteArray("EDZM\r\n2024-05-17 14:03:09\r\n") << "EDZM" << 0;
-        QTest::newRow("bad date") << QByteArray("EDZM1\r\n2024-13-17 14:03:09\r\n") << "2024-13-17" << 0;
-        QTest::newRow("binary garbage") << QByteArray::fromHex("00ff10fe7f8081c3d4e5f6a7b8c9da0d0a0000ffff") << "" << 0;
-        QTest::newRow("one endless line") << QByteArray(100000, 'x') << "строка 1" << 0;
+                                        << "-2";
+        QTest::newRow("other unit, nominal and limits, then a bad count")
+            << QByteArray("EDZM0\r\n2024-05-17 14:03:09\r\n100.00\r\n1\r\n2\r\nx\r\n") << "x";
+        QTest::newRow("EDZM and nothing after") << QByteArray("EDZM\r\n2024-05-17 14:03:09\r\n") << "EDZM";
+        QTest::newRow("bad date") << QByteArray("EDZM1\r\n2024-13-17 14:03:09\r\n") << "2024-13-17";
+        QTest::newRow("binary garbage") << QByteArray::fromHex("00ff10fe7f8081c3d4e5f6a7b8c9da0d0a0000ffff") << "";
+        QTest::newRow("one endless line") << QByteArray(100000, 'x') << "строка 1";
     }
     void badFiles()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, mentions);
-        QFETCH(int, rowsRead);
         const LocaleScope c(QLocale::c());
         StationFixture f;
+        f.start(50, 2);
+        watchNote(f);
+        f.st->edLoBorder->setText("20");
+        f.st->edHiBorder->setText("40");
+        f.append("30.00");
         const QString bad = f.dir.filePath("bad.torq");
         writeBytes(bad, bytes);
         f.prompts.answers = {bad};
@@ -201,14 +208,25 @@ private slots:
         QCOMPARE(f.prompts.shown.last().kind, QStringLiteral("error"));
         QVERIFY2(f.prompts.shown.last().text.contains(mentions), qPrintable(f.prompts.shown.last().text));
         QCOMPARE(f.prompts.texts().size(), 1);  // no success message
-        QVERIFY(!f.st->JournalLoaded);
-        QCOMPARE(f.st->journalRowCount(), rowsRead);
+        const Station& s = f.st->station();
+        QVERIFY(!s.JournalLoaded);
+        QCOMPARE(values(*f.st), QStringList{"30.00"});
+        QVERIFY(s.EdizmNm);
+        QCOMPARE(s.NominalEdizm, 50.0f);
+        QCOMPARE(f.st->edLoBorder->text(), QStringLiteral("20"));
+        QCOMPARE(f.st->edHiBorder->text(), QStringLiteral("40"));
+        QVERIFY(f.st->edLoBorder->isEnabled());
+        QCOMPARE(note(f), QString());
+        f.st->FrmRep1->showPreview = [](const zetra::report::PreparedReport&) {};
+        f.st->PStartReport(QStringLiteral("live"));
+        QCOMPARE(f.st->FrmRep1->Norm, 50.0);
+        QCOMPARE(f.st->FrmRep1->LimH, 40.0);
 
         const QString good = f.dir.filePath("good.torq");
         writeBytes(good, "EDZM1\r\n2024-05-17 14:03:09\r\n1.00\r\n20\r\n40\r\n1\r\n30\r\n");
         f.prompts.answers = {good};
         f.st->sbReportLoad->click();
-        QVERIFY(f.st->JournalLoaded);
+        QVERIFY(f.st->station().JournalLoaded);
         QCOMPARE(values(*f.st), QStringList{"30"});
     }
 
@@ -224,16 +242,17 @@ private slots:
     void saveProposesNameAndConfirms()
     {
         StationFixture f;
-        f.st->appendJournalRow("12");
+        f.append("12");
         const QString file = f.dir.filePath("x.torq");
         f.prompts.answers = {file};
-        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        f.clock.advanceMs(3500);
+        const QDateTime now = f.clock.wallNow();
         f.st->sbReportSave->click();
         const FileDialogSpec& d = f.prompts.lastFileDialog;
         QVERIFY(d.fileName.startsWith("Torque_report_"));
         QVERIFY(d.fileName.endsWith(".torq"));
         const QDateTime proposed = QDateTime::fromString(d.fileName.mid(14, 19), "yyyy-MM-dd-hh-mm-ss");
-        QVERIFY(proposed >= before.addSecs(-1) && proposed <= QDateTime::currentDateTime());
+        QCOMPARE(proposed, now.addMSecs(-now.time().msec()));
         QCOMPARE(d.defaultSuffix, QStringLiteral("torq"));
         QCOMPARE(d.filters.first(), QStringLiteral("Torque Log File (*.torq)"));
         QVERIFY(!d.confirmOverwrite);
@@ -250,7 +269,7 @@ private slots:
         const QByteArray old = "EDZM1\r\n2024-05-17 14:03:09\r\n1.00\r\n20\r\n40\r\n0\r\n";
         writeBytes(file, old);
         for (int i = 0; i < 50; ++i)
-            f.st->appendJournalRow("12.345");
+            f.append("12.345");
         rlimit saved{};
         QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
         rlimit tight = saved;

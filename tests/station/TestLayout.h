@@ -5,7 +5,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -112,13 +112,13 @@ private slots:
         QVERIFY(st.bbFix->isHidden());
         QVERIFY(st.rbNm->isChecked());
 
-        QCOMPARE(st.vlEditor->columnCount(), 2);
-        QCOMPARE(st.vlEditor->horizontalHeaderItem(0)->text(), QStringLiteral(" N п/п"));
-        QCOMPARE(st.vlEditor->horizontalHeaderItem(1)->text(), QStringLiteral(" Момент (Нм)"));
+        QCOMPARE(st.vlEditor->model()->columnCount(), 2);
+        QCOMPARE(st.vlEditor->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral(" N п/п"));
+        QCOMPARE(st.vlEditor->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral(" Момент (Нм)"));
         QCOMPARE(st.vlEditor->columnWidth(0), 68);
         QCOMPARE(st.vlEditor->columnWidth(1), 149);
         QCOMPARE(st.vlEditor->verticalHeader()->defaultSectionSize(), 21);
-        QCOMPARE(st.vlEditor->rowCount(), 1);
+        QCOMPARE(st.vlEditor->model()->rowCount(), 1);
 
         QCOMPARE(st.pcGraph->count(), 2);
         QCOMPARE(st.pcGraph->tabText(0), QStringLiteral("Журнал измерений"));

@@ -4,7 +4,7 @@
 #include "tests/station/StationFixture.h"
 
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
@@ -42,7 +42,7 @@ private slots:
             f.st->rbKgsm->setChecked(true);
         f.start(50, decPoint);
         f.st->PNewValue(qint16(raw));
-        QCOMPARE(f.st->ValueCur, value);
+        QCOMPARE(f.st->station().ValueCur, value);
         f.st->PShowValues();
         QCOMPARE(f.cur(), shown);
     }
@@ -66,9 +66,9 @@ private slots:
             f.st->bbDirection->click();
         QCOMPARE(f.st->bbDirection->text(), threadDir ? QStringLiteral("Левая резьба") : QStringLiteral("Правая резьба"));
         f.st->PNewValue(-123);
-        QCOMPARE(f.st->ValueCur, -12.3f);
-        QCOMPARE(f.st->ValuePeak, peak);
-        QCOMPARE(f.st->FxLevel, threadDir ? -5.0f : 5.0f);
+        QCOMPARE(f.st->station().ValueCur, -12.3f);
+        QCOMPARE(f.st->station().ValuePeak, peak);
+        QCOMPARE(f.st->station().FxLevel, threadDir ? -5.0f : 5.0f);
     }
 
     void zeroOrUnreadableThresholdHoldsThePeak_data()
@@ -85,9 +85,9 @@ private slots:
         f.start(50, 2);
         f.st->edFxBorder->setText(threshold);
         f.st->PNewValue(2000);
-        QCOMPARE(f.st->ValueCur, 20.0f);
-        QCOMPARE(f.st->ValuePeak, 0.0f);
-        QCOMPARE(f.st->Track.size(), 0);
+        QCOMPARE(f.st->station().ValueCur, 20.0f);
+        QCOMPARE(f.st->station().ValuePeak, 0.0f);
+        QCOMPARE(f.st->station().Track.size(), 0);
     }
 
     void defaultsWithoutParams()
@@ -109,12 +109,12 @@ private slots:
         const LocaleScope ru(QLocale(QLocale::Russian, QLocale::Russia));
         StationFixture f(QByteArray("[PARAMS]\nEdizmNm=0\nLoBorder=12,5\nHiBorder=30\nFxBorder=3,125\nFxPause=700\n"));
         QVERIFY(f.st->rbKgsm->isChecked());
-        QVERIFY(!f.st->EdizmNm);
-        QCOMPARE(f.st->EdizmFactor, 0.10197162f);
+        QVERIFY(!f.st->station().EdizmNm);
+        QCOMPARE(f.st->station().EdizmFactor, 0.10197162f);
         QCOMPARE(f.st->edLoBorder->text(), QStringLiteral("12,5"));
         QCOMPARE(f.st->edFxBorder->text(), QStringLiteral("3,125"));
         QCOMPARE(f.st->edFxPause->text(), QStringLiteral("700"));
-        QCOMPARE(f.st->vlEditor->horizontalHeaderItem(1)->text(), QStringLiteral("Момент (кгсм)"));
+        QCOMPARE(f.header(1), QStringLiteral("Момент (кгсм)"));
         QCOMPARE(f.st->MeterCur->Caption(), QStringLiteral("кгсм"));
     }
 
@@ -150,6 +150,28 @@ private slots:
         QVERIFY(!f.st->MeterCur);  // the gauges are freed all the same
     }
 
+    // A set-up that was waiting for the sensor when the window closed hands its sensor over after PDone:
+    // the closed station neither starts nor writes its settings again.
+    void closedStationIgnoresLateStartAndStop()
+    {
+        StationFixture f;
+        f.st->PDone();
+        const QByteArray written = [&] {
+            QFile ini(f.iniPath());
+            return ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray();
+        }();
+        f.start(50, 2);
+        f.st->PStop();
+        f.st->PDone();
+        QVERIFY(!f.st->TimerOpros->isActive());
+        QVERIFY(!f.st->TimerShow->isActive());
+        QVERIFY(!f.st->bbSetZero->isEnabled());
+        QCOMPARE(f.st->station().NominalEdizm, 0.0f);
+        QFile ini(f.iniPath());
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QCOMPARE(ini.readAll(), written);
+    }
+
     // Without a sensor ever connected the decimal point is 0: 20 Nm shows as 2.0 kgf·m and back as 20.
     void unitSwitchConvertsEditBoxes()
     {
@@ -172,12 +194,14 @@ private slots:
     void unitSwitchEmptiesJournalAndTrack()
     {
         StationFixture f;
-        f.st->vlEditor->setRowCount(3);
-        f.st->Track.append(1.0f);
+        for (const char* v : {"1", "2", "3"})
+            f.append(v);
+        f.st->station().Track.append(1.0f);
         f.st->lbCp->setText("1,234");
         f.st->rbKgsm->click();
-        QCOMPARE(f.st->vlEditor->rowCount(), 1);
-        QCOMPARE(f.st->Track.size(), 0);
+        QCOMPARE(f.st->station().journal().size(), 0);
+        QCOMPARE(f.st->vlEditor->model()->rowCount(), 1);
+        QCOMPARE(f.st->station().Track.size(), 0);
         QCOMPARE(f.st->lbCp->text(), QStringLiteral("-1.000"));
     }
 
@@ -187,20 +211,20 @@ private slots:
         StationFixture f;
         f.start(50, 2);
         QCOMPARE(f.st->MeterCur->Max(), 60.0f);
-        f.st->ValueMax = 12;
+        f.st->station().ValueMax = 12;
         QList<quint32> nominals;
         connect(f.st.get(), &TFrmTst::ShowNominalRequested, [&](quint32 n) { nominals << n; });
         f.st->rbKgsm->click();
         QCOMPARE(nominals, QList<quint32>{50});
         const float nominal = float(50.0L * 0.10197162f);
-        QCOMPARE(f.st->NominalEdizm, nominal);
-        QCOMPARE(f.st->Digits, 3);
+        QCOMPARE(f.st->station().NominalEdizm, nominal);
+        QCOMPARE(f.st->station().Digits, 3);
         QCOMPARE(f.st->MeterMax->Max(), float(nominal * 1.2L));
         QCOMPARE(f.st->MeterCur->HighZoneValue(), float(nominal * 1.1L));
         QCOMPARE(f.st->MeterCur->LowZoneValue(), nominal);
         QCOMPARE(f.st->MeterCur->TickDigits(), 3);
-        QCOMPARE(f.st->ValueMax, 0.0f);
-        QVERIFY(f.st->MaxFollow);
+        QCOMPARE(f.st->station().ValueMax, 0.0f);
+        QVERIFY(f.st->station().MaxFollow);
     }
 
     void overloadColour_data()
@@ -217,7 +241,7 @@ private slots:
         QFETCH(bool, red);
         StationFixture f;
         f.start(50, 2);
-        QCOMPARE(f.st->OverLevel, float(50 * 1.1L));
+        QCOMPARE(f.st->station().OverLevel, float(50 * 1.1L));
         f.st->PNewValue(qint16(raw));
         f.st->PShowValues();
         QCOMPARE(f.curColor() == QColor(Qt::red), red);
@@ -226,7 +250,7 @@ private slots:
     void stoppedIsNeverRed()
     {
         StationFixture f;
-        f.st->ValueCur = 30000;
+        f.st->station().ValueCur = 30000;
         f.st->PShowValues();
         QVERIFY(f.curColor() != QColor(Qt::red));
         QCOMPARE(f.st->MeterCur->Max(), 100.0f);

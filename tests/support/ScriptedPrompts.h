@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <functional>
 
 // Records every box the code under test would have shown, instead of showing it, and answers file
 // dialogs and input boxes from a script (an empty answer, or none left, is a cancel).
@@ -16,7 +17,17 @@ public:
         QString text;  // the message, or the dialog's title / caption
     };
 
-    void error(const QString& text) override { shown.append({QStringLiteral("error"), text}); }
+    // A real error box runs an event loop of its own until the operator answers; `whileErrorShown` runs
+    // in its place, so a test can let timers fire while the box is up.
+    void error(const QString& text) override
+    {
+        shown.append({QStringLiteral("error"), text});
+        ++m_errorDepth;
+        maxErrorDepth = qMax(maxErrorDepth, m_errorDepth);
+        if (whileErrorShown)
+            whileErrorShown(text);
+        --m_errorDepth;
+    }
     void warning(const QString& text) override { shown.append({QStringLiteral("warning"), text}); }
     void information(const QString& text) override { shown.append({QStringLiteral("information"), text}); }
 
@@ -62,7 +73,11 @@ public:
     QStringList answers;
     FileDialogSpec lastFileDialog;
     QString lastPrompt;
+    std::function<void(const QString&)> whileErrorShown;
+    // The most error boxes that were up at once.
+    int maxErrorDepth = 0;
 
 private:
+    int m_errorDepth = 0;
     QString next() { return answers.isEmpty() ? QString() : answers.takeFirst(); }
 };

@@ -65,7 +65,7 @@ class TestUsbProgram : public QObject
         QString nominalPanel() const { return form->panel(0)->text(); }
         QString statePanel() const { return form->panel(1)->text(); }
         bool running() const { return form->FrmTst1->bbSetZero->isEnabled(); }
-        bool shows(double nm) const { return qAbs(double(form->FrmTst1->ValueCur) - nm) < 0.15; }
+        bool shows(double nm) const { return qAbs(double(form->FrmTst1->station().ValueCur) - nm) < 0.15; }
     };
 
 private slots:
@@ -76,8 +76,8 @@ private slots:
         QCOMPARE(b.statePanel(), QString());
         QCOMPARE(b.nominalPanel(), QStringLiteral("  100 Нм"));
         QVERIFY(b.running());
-        QCOMPARE(b.form->FrmTst1->Nominal, 100);
-        QCOMPARE(b.form->FrmTst1->DecPoint, 1);
+        QCOMPARE(b.form->FrmTst1->station().Nominal, 100);
+        QCOMPARE(b.form->FrmTst1->station().DecPoint, 1);
         QVERIFY(b.chip->enabled());
         QCOMPARE(b.chip->baud(), 500000u);
         QCOMPARE(b.chip->lineControl(), quint16(0x0820));

@@ -1,0 +1,99 @@
+#include "station/JournalModel.h"
+
+#include "common/NumberText.h"
+
+#include <cmath>
+#include <limits>
+
+JournalModel::JournalModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void JournalModel::append(JournalEntry entry)
+{
+    double v = 0;
+    entry.value = tryParseReal(entry.text, v) ? v : std::numeric_limits<double>::quiet_NaN();
+    const int n = size();
+    const JournalRow row{QString::number(n + 1), entry.text};
+    if (n == 0) {
+        // The empty journal's placeholder row takes the first entry.
+        m_entries.append(std::move(entry));
+        m_rows.append(row);
+        emit dataChanged(index(0, 0), index(0, 1));
+        return;
+    }
+    beginInsertRows({}, n, n);
+    m_entries.append(std::move(entry));
+    m_rows.append(row);
+    endInsertRows();
+}
+
+void JournalModel::removeLast()
+{
+    const int n = size();
+    if (n == 0)
+        return;
+    if (n == 1) {
+        clear();
+        return;
+    }
+    beginRemoveRows({}, n - 1, n - 1);
+    m_entries.removeLast();
+    m_rows.removeLast();
+    endRemoveRows();
+}
+
+void JournalModel::clear()
+{
+    beginResetModel();
+    m_entries.clear();
+    m_rows.clear();
+    endResetModel();
+}
+
+Capability JournalModel::capability(double lo, double hi) const
+{
+    const int n = size();
+    double sum = 0;
+    for (const JournalEntry& e : m_entries) {
+        if (std::isnan(e.value))
+            parseReal(e.text);  // throws the error this text gives
+        sum += e.value;
+    }
+    const double mean = n > 0 ? sum / n : 0;
+    double ss = 0;
+    for (const JournalEntry& e : m_entries)
+        ss += (e.value - mean) * (e.value - mean);
+    return capabilityOf(sum, ss, n, lo, hi);
+}
+
+void JournalModel::setValueTitle(const QString& title)
+{
+    if (title == m_valueTitle)
+        return;
+    m_valueTitle = title;
+    emit headerDataChanged(Qt::Horizontal, 1, 1);
+}
+
+int JournalModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : qMax(1, size());
+}
+
+int JournalModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : 2;
+}
+
+QVariant JournalModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= size())
+        return {};
+    const JournalRow& row = m_rows[index.row()];
+    return index.column() == 0 ? row.key : row.value;
+}
+
+QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return section == 0 ? QStringLiteral(" N п/п") : m_valueTitle;
+}

@@ -1,0 +1,195 @@
+#pragma once
+
+#include "station/JournalFile.h"
+#include "station/JournalModel.h"
+#include "station/Measurement.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+class Clock;
+class IniFile;
+
+// The measurement station without its window: samples in, readouts and verdict out, the recognition of
+// a tightening and its pause, the journal and the loaded-journal view. The window shows what this says
+// and hands it what the operator types; time comes from the clock, so a pause can be run without waiting.
+//
+// The operator's numbers stay texts, as typed, and are read when they are used: the threshold at every
+// sample, the pause at each measurement start, the limits at each refresh.
+class Station : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Station(Clock& clock, QObject* parent = nullptr);
+
+    // What a readout shows: the text in the display unit, red when past the overload level, and the
+    // magnitude the gauge points at.
+    struct Readout
+    {
+        QString text;
+        bool overload = false;
+        float gauge = 0;
+    };
+    // How the gauges are scaled: full scale, the red and the yellow zone, the tick decimals.
+    struct Scale
+    {
+        float max = 100;
+        float highZone = 100;
+        float lowZone = 100;
+        int tickDigits = 1;
+    };
+    struct Limits
+    {
+        double lo = 0;
+        double hi = 0;
+    };
+
+    // The texts of the limit, threshold and pause boxes.
+    const QString& loBorder() const { return m_loBorder; }
+    const QString& hiBorder() const { return m_hiBorder; }
+    const QString& fxBorder() const { return m_fxBorder; }
+    const QString& fxPause() const { return m_fxPause; }
+    void setLoBorder(const QString& text);
+    void setHiBorder(const QString& text);
+    void setFxBorder(const QString& text);
+    void setFxPause(const QString& text);
+    // Enter in the lower limit: the threshold becomes a quarter of it, to hundredths. Throws
+    // ConversionError when the limit does not read, leaving the threshold as it was.
+    void thresholdFromLowerLimit();
+
+    // Section "PARAMS": the unit first, then the limits, threshold and pause as texts; nothing is
+    // converted or cleared. Writing stops at the first key that fails (a box that does not read as a
+    // number, or the file) and throws its error; the keys before it stay written.
+    void readSettings(const IniFile& ini);
+    void writeSettings(IniFile& ini) const;
+
+    // A sensor handed over after connecting, and its loss. The gauges follow through scaleChanged().
+    void start(qint32 nominal, qint32 decPoint);
+    void stop();
+
+    // One raw sample. Throws ConversionError when a measurement starts and the pause is not an integer:
+    // the start is then half done (state, peak and follow flag set; pause and track as they were).
+    void PNewValue(qint16 raw);
+    // The zero button's effect on the values; the commands to the sensor are the window's.
+    void zero();
+    void toggleThreadDir();
+    // The display unit; with conversion the three limit and threshold texts are converted. Empties the
+    // journal and the track and restarts the values when a sensor is connected.
+    void setUnit(bool nm, bool convert);
+
+    // The display refresh: computes the readouts and the verdict and reports them.
+    void PShowValues();
+    const Readout& currentReadout() const { return m_cur; }
+    const Readout& peakReadout() const { return m_max; }
+    const Scale& scale() const { return m_scale; }
+    QString unitText() const;
+
+    // The pause that ends a measurement: running while the current torque stays on the release side.
+    bool pauseRunning() const { return m_pauseStartNs >= 0; }
+    // Milliseconds until the pause elapses (0 when due); meaningless while it does not run.
+    qint64 pauseRemainingMs() const;
+    bool pauseDue() const;
+    // Ends the measurement whose pause has elapsed and records its peak, unless a loaded journal is on
+    // display; true when a row was recorded. Never throws, so the state is whole whatever follows.
+    bool completeFixation();
+    // The recording step: the peak as its readout shows it; right-hand text unchanged, left-hand as a
+    // positive number in the general format. False while a loaded journal is on display.
+    bool recordShownPeak();
+
+    // The journal, its limits (throw ConversionError when a limit box does not read), delete-last and
+    // clear-all. Clear-all also ends a measurement in progress: a pause that outlives the journal it
+    // belonged to would record a row of whatever the sensor shows when it elapses.
+    JournalModel& journal() { return m_journal; }
+    const JournalModel& journal() const { return m_journal; }
+    Limits journalLimits() const;
+    void deleteLastRow();
+    void clearAll();
+
+    // Journal files. Saving writes the journal with the nominal and limits on display. Loading reads the
+    // whole file first: a file that fails leaves the station exactly as it was. A loaded file empties the
+    // journal, switches to its unit, shows its rows, limits and nominal and enters the read-only view.
+    void saveJournal(const QString& fileName, const QDateTime& saved) const;
+    void loadJournal(const QString& fileName);
+    // Leaving the view puts back the live unit, nominal and limits.
+    void unlockJournal();
+    // " Загружен: 100 Нм" while a loaded journal is on display, else empty.
+    const QString& loadedNote() const { return m_loadedNote; }
+    // The title and the date of a report of the loaded journal.
+    QString loadedTitle() const;
+
+    // Station state; read freely, changed only through the operations above.
+    float ValueCur = 0;
+    float ValuePeak = 0;
+    float ValueMax = 0;
+    float FxLevel = 0;
+    quint8 FxState = 0;
+    bool MaxFollow = true;
+    TrackStream Track;
+    qint32 Nominal = 0;
+    qint32 DecPoint = 0;
+    float NominalEdizm = 0;
+    qint32 Digits = 0;
+    float OverLevel = 1e30f;
+    bool EdizmNm = true;
+    float EdizmFactor = 1.0f;
+    int ThreadDir = 0;
+    bool JournalLoaded = false;
+    // The verdict of the shown peak: 0 below the band (or none yet), 1 in band, 2 out of band.
+    int Verdict = 0;
+    // The pause of the measurement in progress, in milliseconds, as read at its start.
+    int FxPauseMs = 1000;
+    // Samples handed to PNewValue since the program started; for diagnostics.
+    qint64 SamplesReceived = 0;
+    QDateTime LoadedDate;
+    QString LoadedFileName;
+    float SavedNominal = 0;
+    bool SavedEdizmNm = true;
+    QString SavedLoBorder;
+    QString SavedHiBorder;
+
+signals:
+    // The texts of the limit, threshold or pause boxes were changed here (conversion, load, Enter).
+    void paramsChanged();
+    // The display unit changed: captions and titles follow.
+    void unitChanged();
+    // The gauges' scale changed (start, stop, unit switch).
+    void scaleChanged();
+    // A refresh computed new readouts.
+    void valuesShown();
+    // The verdict picture must change.
+    void verdictChanged(int verdict);
+    // The pause started, stopped or was restarted.
+    void pauseChanged();
+    // The journal and the track were emptied; the charts are cleared with them.
+    void journalCleared();
+    // The loaded-journal view was entered or left.
+    void journalLockChanged(bool loaded);
+    void loadedNoteChanged(const QString& text);
+    // The status bar's nominal must be written again (unit switch with a sensor connected).
+    void showNominalRequested(quint32 nominal);
+
+private:
+    float threshold();
+    void startMeasurement();
+    void stopPause();
+    void runPause();
+    void resetValues();
+    void setLoadedNote(const QString& text);
+    void setParam(QString& field, const QString& text);
+
+    Clock& m_clock;
+    JournalModel m_journal;
+    QString m_loBorder;
+    QString m_hiBorder;
+    QString m_fxBorder;
+    QString m_fxPause;
+    float m_fxLevel = 0;
+    bool m_fxLevelDirty = true;
+    qint64 m_pauseStartNs = -1;
+    Readout m_cur;
+    Readout m_max;
+    Scale m_scale;
+    QString m_loadedNote;
+};
