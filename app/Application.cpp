@@ -8,8 +8,12 @@ const QString ZetraApplication::kTitle = QStringLiteral("ЗЕТРА - Контр
 
 ZetraApplication::ZetraApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
+    setIdentity();
+}
+
+void ZetraApplication::setIdentity()
+{
     setApplicationName(QStringLiteral("zetra"));
-    setApplicationDisplayName(kTitle);
     setApplicationVersion(QStringLiteral(ZETRA_VERSION));
 }
 

@@ -18,6 +18,10 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
+    // Name and version of the program, for the command line and the log; usable before any
+    // application object exists. No display name: Qt would append it to every window title.
+    static void setIdentity();
+
     static const QString kTitle;
 
 private:

@@ -1,26 +1,25 @@
 #include "app/Main.h"
 
-#include "link/Data.h"
-#include "station/FrameTst.h"
+#include "app/WindowPlacement.h"
+#include "common/ErrorReporter.h"
 #include "common/Guard.h"
 #include "common/IniFile.h"
 #include "common/Logging.h"
-#include "common/NumberText.h"
+#include "link/Data.h"
+#include "station/FrameTst.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
 const QString kTitle = QStringLiteral(" ЗЕТРА (USB) - Контроль нагрузки");
-const QString kSection = QStringLiteral("MainForm");
-const QString kDisconnected = QStringLiteral(" Датчик отключен...");
-const QString kHandshakeFailed = QStringLiteral(" Не удалось войти в диалоговый режим устройства: <%1>");
-const QString kNominalFailed = QStringLiteral(" Ошибка запроса номинала датчика.");
-const QString kPointFailed = QStringLiteral(" Ошибка запроса положения десятичной точки.");
 
 constexpr int kClientWidth = 1024;
 constexpr int kClientHeight = 570;
@@ -31,7 +30,7 @@ constexpr int kPanelWidths[3] = {150, 700, 50};
 
 TFormMain::TFormMain(TDM& dm, Prompts& prompts, QWidget* parent)
     : QMainWindow(parent), FrmTst1(new TFrmTst(dm, prompts, this)), TimerCheck(new QTimer(this)), m_dm(dm),
-      m_prompts(prompts)
+      m_prompts(prompts), m_errors(new ErrorReporter(prompts, this)), m_supervision(dm, *this)
 {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(kTitle);
@@ -69,7 +68,7 @@ TFormMain::TFormMain(TDM& dm, Prompts& prompts, QWidget* parent)
     connect(FrmTst1, &TFrmTst::LoadedNoteChanged, m_panels[2], &QLabel::setText);
 
     TimerCheck->setInterval(1000);
-    connect(TimerCheck, &QTimer::timeout, this, &TFormMain::guardedTick);
+    connect(TimerCheck, &QTimer::timeout, this, &TFormMain::TimerCheckTimer);
 }
 
 void TFormMain::showEvent(QShowEvent* event)
@@ -87,144 +86,81 @@ void TFormMain::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void TFormMain::guardedTick()
-{
-    guarded(m_prompts, [this] { TimerCheckTimer(); });
-}
-
-void TFormMain::setState(const QString& text)
-{
-    if (m_panels[1]->text() != text)
-        qCInfo(lcApp) << "connection state:" << (text.isEmpty() ? QStringLiteral("running") : text.trimmed());
-    m_panels[1]->setText(text);
-}
-
 void TFormMain::FormShow()
 {
-    IniFile& ini = *m_dm.Ini;
-    const int top = ini.readInteger(kSection, QStringLiteral("Top"), 150);
-    move(x(), top);
-    const int left = ini.readInteger(kSection, QStringLiteral("Left"), 150);
-    move(left, y());
-    const int height = ini.readInteger(kSection, QStringLiteral("Height"), kClientHeight);
-    resize(width(), height);
-    const int width = ini.readInteger(kSection, QStringLiteral("Width"), kClientWidth);
-    resize(width, this->height());
+    const QString problem = m_dm.Ini->problem();
+    if (!problem.isEmpty())
+        m_errors->report(problem);
+    restorePlacement();
 
     FrmTst1->PInit();
     FrmTst1->PStop();
+    m_supervision.start();
 
-    m_panels[0]->clear();
-    setState(kDisconnected);
-
-    // An error in the first tick must not keep the supervision from starting.
-    guardedTick();
+    TimerCheckTimer();
     TimerCheck->start();
+}
+
+void TFormMain::restorePlacement()
+{
+    // A placement from another screen layout, or a file that asks for an enormous window, must not
+    // put the window out of reach or make Qt allocate a backing store the size of it. The frame is
+    // kept on the screen as far as it is known yet.
+    const StoredPlacement stored = readPlacement(*m_dm.Ini);
+    const QScreen* target = QGuiApplication::screenAt(QPoint(stored.left, stored.top));
+    if (!target)
+        target = screen();
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    setGeometry(fitOnScreen(stored, target->availableGeometry().marginsRemoved(frame),
+                            QSize(kClientWidth, kClientHeight)));
 }
 
 void TFormMain::FormClose()
 {
-    IniFile& ini = *m_dm.Ini;
-    guarded(m_prompts, [&] {
-        ini.writeInteger(kSection, QStringLiteral("Top"), y());
-        ini.writeInteger(kSection, QStringLiteral("Left"), x());
-        ini.writeInteger(kSection, QStringLiteral("Height"), height());
-        ini.writeInteger(kSection, QStringLiteral("Width"), width());
-    });
+    // A close can arrive inside a request's wait, and again later: the settings are written once.
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_supervision.close();
+    guarded(m_prompts, [&] { writePlacement(*m_dm.Ini, geometry()); });
     FrmTst1->PDone();
 }
 
 void TFormMain::TimerCheckTimer()
 {
-    TUSBXpress& usbx = *m_dm.USBX;
-    if (usbx.IsOpen()) {
-        try {
-            // Only index 0 is asked, whichever device was opened.
-            usbx.GetSerialNumber(0);
-        } catch (const std::exception& e) {
-            qCInfo(lcApp) << "sensor lost:" << errorText(e);
-            FrmTst1->PStop();
-            m_panels[0]->clear();
-            setState(kDisconnected);
-            usbx.Close();
-        }
-        return;
-    }
-
-    qint32 index = -1;
-    if (!FindDevice(index)) {
-        // A bridge this user may not open never qualifies: say so instead of the plain state, and take
-        // the note back once it no longer holds. With the bridge closed the panel shows nothing else.
-        const QString problem = usbx.AccessProblem();
-        setState(problem.isEmpty() ? kDisconnected : problem);
-        return;
-    }
-    qCInfo(lcApp) << "sensor found at index" << index;
-
-    m_dm.OpenDevice(index);
-    if (!usbx.IsOpen())
-        return;
-
-    if (!m_dm.DialogHandshake(0)) {
-        setState(kHandshakeFailed.arg(index));
-        return;
-    }
-    quint32 nominal = 0;
-    if (!RequestNominal(nominal)) {
-        setState(kNominalFailed);
-        return;
-    }
-    quint32 point = 0;
-    if (!RequestPoint(point)) {
-        setState(kPointFailed);
-        return;
-    }
-
-    qCInfo(lcApp) << "sensor set up: nominal" << nominal << "Nm, decimal point" << point;
-    ShowNominal(nominal);
-    FrmTst1->PStart(qint32(nominal), qint32(point));
-    for (int i = 0; i < 3; ++i)
-        m_dm.Send(CMD_DIALOG_MODE, 1);
-    FrmTst1->bbSetZero->click();
-}
-
-bool TFormMain::FindDevice(qint32& index)
-{
-    TUSBXpress& usbx = *m_dm.USBX;
-    const qint32 count = usbx.GetNumDevices();
-    for (qint32 i = 0; i < count; ++i) {
-        if (usbx.GetSerialNumber(i) > 0) {
-            index = i;
-            return true;
-        }
-    }
-    return false;
-}
-
-bool TFormMain::RequestNominal(quint32& nominal)
-{
-    quint32 data = 0;
-    if (m_dm.Request(CMD_GET_NOMINAL, data) != 0)
-        return false;
-    nominal = data;
-    return true;
-}
-
-bool TFormMain::RequestPoint(quint32& point)
-{
-    quint32 data = 0;
-    if (m_dm.Request(CMD_GET_POINT, data) != 0 || data >= 5)
-        return false;
-    point = data;
-    return true;
+    m_errors->run([this] { m_supervision.tick(); });
 }
 
 void TFormMain::ShowNominal(quint32 nominal)
 {
-    setState(QString());
-    if (FrmTst1->station().EdizmNm)
-        m_panels[0]->setText(QStringLiteral("  ") + QString::number(nominal) + QStringLiteral(" Нм"));
-    else
-        m_panels[0]->setText(QStringLiteral("  ") + formatFixed(double(nominal) * double(FrmTst1->station().EdizmFactor), 2) +
-                             QStringLiteral(" кгсм"));
+    showState(QString());
+    m_panels[0]->setText(Supervision::nominalText(nominal, FrmTst1->station().EdizmNm, FrmTst1->station().EdizmFactor));
+}
+
+void TFormMain::stopStation()
+{
+    FrmTst1->PStop();
+}
+
+void TFormMain::startStation(qint32 nominal, qint32 point)
+{
+    FrmTst1->PStart(nominal, point);
+}
+
+void TFormMain::zeroSensor()
+{
+    // Exactly as the operator's click: the station's handler zeroes the sensor.
+    FrmTst1->bbSetZero->click();
+}
+
+void TFormMain::clearNominal()
+{
+    m_panels[0]->clear();
+}
+
+void TFormMain::showState(const QString& text)
+{
+    if (m_panels[1]->text() != text)
+        qCInfo(lcApp) << "connection state:" << (text.isEmpty() ? QStringLiteral("running") : text.trimmed());
+    m_panels[1]->setText(text);
 }

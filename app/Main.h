@@ -1,16 +1,19 @@
 #pragma once
 
+#include "app/Supervision.h"
+
 #include <QMainWindow>
 
+class ErrorReporter;
 class QLabel;
 class QTimer;
 class Prompts;
 class TDM;
 class TFrmTst;
 
-// The main window: the station, the status bar, window placement, and the supervision of the
-// sensor connection (find, open, dialog mode, nominal and decimal point, hand-over, loss).
-class TFormMain : public QMainWindow
+// The main window: the station, the status bar and the window placement. It drives the supervision
+// of the sensor connection from its check timer and shows what the supervision reports.
+class TFormMain : public QMainWindow, private Supervision::Host
 {
     Q_OBJECT
 
@@ -23,12 +26,20 @@ public:
     TFrmTst* const FrmTst1;
     QTimer* const TimerCheck;
 
+    const Supervision& supervision() const { return m_supervision; }
+    // Shows the errors that end a supervision tick.
+    ErrorReporter& errorReporter() const { return *m_errors; }
+
     void ShowNominal(quint32 nominal);
+    bool FindDevice(qint32& index) { return m_supervision.FindDevice(index); }
+    bool RequestNominal(quint32& nominal) { return m_supervision.RequestNominal(nominal); }
+    bool RequestPoint(quint32& point) { return m_supervision.RequestPoint(point); }
 
 public slots:
     void FormShow();
+    // Runs once, however often the window is closed.
     void FormClose();
-    // One supervision tick. Errors of the bridge end the tick and reach the caller.
+    // One supervision tick. An error that ends it is shown after the tick has returned.
     void TimerCheckTimer();
 
 protected:
@@ -36,14 +47,19 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    bool FindDevice(qint32& index);
-    bool RequestNominal(quint32& nominal);
-    bool RequestPoint(quint32& point);
-    void setState(const QString& text);
-    void guardedTick();
+    void stopStation() override;
+    void startStation(qint32 nominal, qint32 point) override;
+    void zeroSensor() override;
+    void showNominal(quint32 nominal) override { ShowNominal(nominal); }
+    void clearNominal() override;
+    void showState(const QString& text) override;
+    void restorePlacement();
 
     TDM& m_dm;
     Prompts& m_prompts;
+    ErrorReporter* const m_errors;
+    Supervision m_supervision;
     QLabel* m_panels[3];
     bool m_shown = false;
+    bool m_closed = false;
 };

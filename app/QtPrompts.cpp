@@ -1,5 +1,7 @@
 #include "app/QtPrompts.h"
 
+#include "app/Application.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -9,7 +11,7 @@ namespace {
 
 void show(QWidget* parent, QMessageBox::Icon icon, const QString& text)
 {
-    QMessageBox box(icon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+    QMessageBox box(icon, ZetraApplication::kTitle, text, QMessageBox::Ok, parent);
     box.exec();
 }
 

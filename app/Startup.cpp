@@ -39,24 +39,56 @@ std::unique_ptr<BridgeLibrary> makeRealBridge()
 #endif
 }
 
+// The program's options. The same parser answers --help and --version before the window system is
+// started and reads the rest after.
+struct CommandLine
+{
+    CommandLine()
+        : help(parser.addHelpOption()), version(parser.addVersionOption()),
+          simulator(QStringLiteral("simulator"), QStringLiteral("Работать с имитатором датчика вместо USB."))
+    {
+        parser.setApplicationDescription(ZetraApplication::kTitle);
+        parser.addOption(simulator);
+    }
+
+    QCommandLineParser parser;
+    const QCommandLineOption help;
+    const QCommandLineOption version;
+    const QCommandLineOption simulator;
+};
+
+// Answers --help and --version, and ends the program when it did. A GUI application object aborts
+// when there is no display (a shell over SSH), and these need none.
+void answerWithoutWindows(int& argc, char** argv)
+{
+    const QCoreApplication core(argc, argv);
+    ZetraApplication::setIdentity();
+    CommandLine commandLine;
+    QCommandLineParser& parser = commandLine.parser;
+    // The window system's own options (-platform, -display) are unknown here: the full parse after
+    // the application object has taken them out reports what is really wrong.
+    parser.parse(QCoreApplication::arguments());
+    if (parser.isSet(commandLine.version))
+        parser.showVersion();
+    if (parser.isSet(commandLine.help))
+        parser.showHelp();
+    if (parser.isSet(QStringLiteral("help-all")))
+        parser.process(QCoreApplication::arguments());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    answerWithoutWindows(argc, argv);
     ZetraApplication app(argc, argv);
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(ZetraApplication::kTitle);
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption simulator(QStringLiteral("simulator"),
-                                       QStringLiteral("Работать с имитатором датчика вместо USB."));
-    parser.addOption(simulator);
-    parser.process(app);
+    CommandLine commandLine;
+    commandLine.parser.process(app);
 
     SystemClock clock;
     Bridge bridge;
-    if (parser.isSet(simulator))
+    if (commandLine.parser.isSet(commandLine.simulator))
         bridge.demo = std::make_unique<DemoRig>(clock, quint32(QDateTime::currentMSecsSinceEpoch()));
     else
         bridge.real = makeRealBridge();

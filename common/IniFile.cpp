@@ -5,6 +5,7 @@
 #include "common/NumberText.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QStringDecoder>
 
@@ -80,7 +81,19 @@ void IniFile::load()
     QFile file(m_fileName);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QString text = decode(file.readAll());
+    // The size first, so that a large sparse file is not read at all; then a bounded read, since a
+    // device or a pipe reports no size and may never end.
+    QByteArray bytes;
+    if (file.size() <= kMaxSize)
+        bytes = file.read(kMaxSize + 1);
+    if (file.size() > kMaxSize || bytes.size() > kMaxSize) {
+        m_problem = QStringLiteral("Файл настроек %1 больше %2 КБ и не прочитан. Программа работает с "
+                                   "настройками по умолчанию и не изменяет этот файл.")
+                        .arg(QDir::toNativeSeparators(m_fileName))
+                        .arg(kMaxSize / 1024);
+        return;
+    }
+    const QString text = decode(bytes);
     if (text.isEmpty())
         return;
 
@@ -240,6 +253,8 @@ void IniFile::write(const QString& section, const QString& key, const QString& v
         }
     }
 
+    if (!m_problem.isEmpty())
+        return;
     try {
         save();
     } catch (...) {

@@ -16,12 +16,20 @@
 // to the end. Line breaks in a written name or value become blanks, since they would split the line.
 //
 // A missing key, or a value that does not read as the asked-for kind, gives the caller's default.
+//
+// A settings file is a few hundred bytes. One larger than kMaxSize (a file that never ends, such as a
+// link to a device) is not read: every key reads as its default, problem() says so, and writes change
+// only this object, never the file, which may be something the program must not overwrite.
 class IniFile
 {
 public:
+    static constexpr qint64 kMaxSize = 1 << 20;
+
     explicit IniFile(QString fileName);
 
     const QString& fileName() const { return m_fileName; }
+    // Why the file was not read, naming it, for the operator; empty when it was read or is missing.
+    const QString& problem() const { return m_problem; }
 
     QString readString(const QString& section, const QString& key, const QString& def) const;
     qint32 readInteger(const QString& section, const QString& key, qint32 def) const;
@@ -65,4 +73,5 @@ private:
     QString m_fileName;
     QList<Line> m_lines;
     QString m_lineEnd; // kept from the file read, the platform's own for a new file
+    QString m_problem;
 };

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libqt6svg6
   qt6-qpa-plugins libgl-dev
   libxlsxwriter-dev libusb-1.0-0-dev libbenchmark-dev
-  xvfb xauth x11-apps imagemagick
+  xvfb xauth x11-apps x11-utils imagemagick
   fonts-liberation fonts-crosextra-carlito fonts-dejavu-core
   poppler-utils python3-openpyxl
   clang-14 libclang-rt-14-dev

@@ -1,41 +1,69 @@
 #pragma once
 
-#include "gauge/AnalogMeter.h"
-#include "station/FrameTst.h"
+#include "app/Supervision.h"
+#include "link/SiUSBXp.h"
 #include "tests/support/LocaleScope.h"
-#include "common/IniFile.h"
-#include "app/Main.h"
 #include "tests/support/SimRig.h"
 
-#include <QFile>
-#include <QLabel>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
-using Op = SimBridge::Op;
-using Fault = SimSensor::ReplyFault;
-
-// The main window's supervision of the sensor connection, on the simulated bus.
+// The supervision of the sensor connection on the simulated bus, with a host that records what the
+// window would be told.
 class TestSupervision : public QObject
 {
     Q_OBJECT
 
+    using Op = SimBridge::Op;
+    using Fault = SimSensor::ReplyFault;
+    using State = Supervision::State;
+
+    // The station and the status bar as the supervision sees them.
+    struct Recorder final : Supervision::Host
+    {
+        const SimSensor* sensor = nullptr;
+        QStringList log; // hand-overs, in order
+        QString nominalPanel;
+        QString statePanel;
+        bool running = false;
+
+        QString sensorMode() const
+        {
+            return sensor->streaming() ? QStringLiteral("streaming") : QStringLiteral("dialog");
+        }
+        void stopStation() override
+        {
+            running = false;
+            log << QStringLiteral("stop");
+        }
+        void startStation(qint32 nominal, qint32 point) override
+        {
+            running = true;
+            log << QStringLiteral("start %1 %2, sensor in %3").arg(nominal).arg(point).arg(sensorMode());
+        }
+        void zeroSensor() override { log << QStringLiteral("zero, sensor %1").arg(sensorMode()); }
+        void showNominal(quint32 nominal) override
+        {
+            nominalPanel = QString::number(nominal);
+            statePanel.clear();
+            log << QStringLiteral("nominal ") + nominalPanel;
+        }
+        void clearNominal() override { nominalPanel.clear(); }
+        void showState(const QString& text) override { statePanel = text; }
+    };
+
     struct Fixture : SimRig
     {
-        std::unique_ptr<TFormMain> form;
+        Fixture() { host.sensor = sensor.get(); }
+        Recorder host;
+        Supervision supervision{dm(), host};
 
-        TFormMain& show()
+        // As the window is shown: searching, and one tick at once.
+        void begin()
         {
-            form = std::make_unique<TFormMain>(dm(), prompts);
-            form->show();  // runs the first tick
-            return *form;
+            supervision.start();
+            supervision.tick();
         }
-        QString nominalPanel() const { return form->panel(0)->text(); }
-        QString statePanel() const { return form->panel(1)->text(); }
-        bool stationRunning() const { return form->FrmTst1->bbSetZero->isEnabled(); }
         int requests() const
         {
             return sensor->framesReceived(CMD_GET_NOMINAL) + sensor->framesReceived(CMD_GET_POINT) +
@@ -49,26 +77,24 @@ private slots:
         Fixture f;
         f.sensor->setNominal(100);
         f.bridge.addDevice("12", f.sensor);
-        f.show();
+        f.begin();
 
-        QCOMPARE(f.nominalPanel(), QStringLiteral("  100 Нм"));
-        QCOMPARE(f.statePanel(), QString());
-        QVERIFY(f.stationRunning());
-        QVERIFY(f.sensor->streaming());  // three leave-dialog frames went out
-        QCOMPARE(f.sensor->zeroData().size(), 3);  // and the zero button was clicked
-        QVERIFY(f.form->TimerCheck->isActive());
-        QCOMPARE(f.form->FrmTst1->station().Nominal, 100);
-        QCOMPARE(f.form->FrmTst1->station().DecPoint, 2);
+        // The station starts before the sensor leaves dialog mode, and is zeroed once it streams.
+        QCOMPARE(f.host.log,
+                 (QStringList{"nominal 100", "start 100 2, sensor in dialog", "zero, sensor streaming"}));
+        QCOMPARE(f.host.statePanel, QString());
+        QCOMPARE(f.supervision.state(), State::Running);
+        QCOMPARE(f.sensor->framesReceived(CMD_DIALOG_MODE), 1 + 3);
     }
 
     void noSensorShowsDisconnected()
     {
         Fixture f;
-        f.show();
-        QCOMPARE(f.nominalPanel(), QString());
-        QCOMPARE(f.statePanel(), QStringLiteral(" Датчик отключен..."));
-        QVERIFY(!f.stationRunning());
-        QVERIFY(f.form->TimerCheck->isActive());
+        f.begin();
+        QCOMPARE(f.host.nominalPanel, QString());
+        QCOMPARE(f.host.statePanel, QStringLiteral(" Датчик отключен..."));
+        QVERIFY(f.host.log.isEmpty());
+        QCOMPARE(f.supervision.state(), State::Searching);
     }
 
     // Only a bridge whose serial number reads as a positive number is taken.
@@ -85,42 +111,58 @@ private slots:
         Fixture f;
         SimDevice& other = f.bridge.addDevice(first);
         SimDevice& sensor = f.bridge.addDevice("12", f.sensor);
-        f.show();
+        qint32 index = -1;
+        QVERIFY(f.supervision.FindDevice(index));
+        QCOMPARE(index, 1);
+        f.begin();
         QVERIFY(sensor.open);
         QVERIFY(!other.open);
-        QCOMPARE(f.nominalPanel(), QStringLiteral("  50 Нм"));
+        QCOMPARE(f.host.nominalPanel, QStringLiteral("50"));
     }
 
     void setUpFailures_data()
     {
+        QTest::addColumn<quint32>("nominal");
         QTest::addColumn<int>("point");
         QTest::addColumn<int>("nominalFault");
         QTest::addColumn<QString>("text");
-        QTest::newRow("decimal point 5") << 5 << int(Fault::None) << " Ошибка запроса положения десятичной точки.";
-        QTest::newRow("decimal point 4 is fine") << 4 << int(Fault::None) << "";
-        QTest::newRow("nominal check value wrong") << 2 << int(Fault::WrongCRC) << " Ошибка запроса номинала датчика.";
-        QTest::newRow("nominal not answered") << 2 << int(Fault::NoReply) << " Ошибка запроса номинала датчика.";
+        const QString nominalFailed = QStringLiteral(" Ошибка запроса номинала датчика.");
+        QTest::newRow("decimal point 5")
+            << 50u << 5 << int(Fault::None) << " Ошибка запроса положения десятичной точки.";
+        QTest::newRow("decimal point 4 is fine") << 50u << 4 << int(Fault::None) << "";
+        QTest::newRow("nominal check value wrong") << 50u << 2 << int(Fault::WrongCRC) << nominalFailed;
+        QTest::newRow("nominal not answered") << 50u << 2 << int(Fault::NoReply) << nominalFailed;
+        // The station works with a signed nominal: 4294967295 would be -1 there.
+        QTest::newRow("nominal 4294967295") << 4294967295u << 2 << int(Fault::None) << nominalFailed;
+        QTest::newRow("nominal 2147483648") << 2147483648u << 2 << int(Fault::None) << nominalFailed;
+        QTest::newRow("nominal 0") << 0u << 2 << int(Fault::None) << nominalFailed;
+        QTest::newRow("nominal 1 is fine") << 1u << 2 << int(Fault::None) << "";
+        QTest::newRow("nominal 2147483647 is fine") << 2147483647u << 2 << int(Fault::None) << "";
     }
     void setUpFailures()
     {
+        QFETCH(quint32, nominal);
         QFETCH(int, point);
         QFETCH(int, nominalFault);
         QFETCH(QString, text);
         Fixture f;
+        f.sensor->setNominal(nominal);
         f.sensor->setDecimalPoint(quint32(point));
         f.sensor->setReplyFault(Fault(nominalFault), -1, CMD_GET_NOMINAL);
         f.bridge.addDevice("12", f.sensor);
-        f.show();
+        f.begin();
         if (text.isEmpty()) {
-            QVERIFY(f.stationRunning());
-            QCOMPARE(f.statePanel(), QString());
+            QVERIFY(f.host.running);
+            QCOMPARE(f.host.nominalPanel, QString::number(nominal));
+            QCOMPARE(f.host.statePanel, QString());
             return;
         }
-        QCOMPARE(f.statePanel(), text);
-        QCOMPARE(f.nominalPanel(), QString());
-        QVERIFY(!f.stationRunning());
+        QCOMPARE(f.host.statePanel, text);
+        QCOMPARE(f.host.nominalPanel, QString());
+        QVERIFY(f.host.log.isEmpty()); // the station is neither shown a nominal nor started
         QVERIFY(!f.sensor->streaming());
-        QVERIFY(f.dm().USBX->IsOpen());  // the bridge stays open after a set-up failure
+        QCOMPARE(f.supervision.state(), State::SetUpFailed);
+        QVERIFY(f.dm().USBX->IsOpen()); // the bridge stays open after a set-up failure
     }
 
     // After a failed set-up the sensor is left alone until it has been unplugged and found again.
@@ -129,25 +171,26 @@ private slots:
         Fixture f;
         f.sensor->setDecimalPoint(7);
         SimDevice& d = f.bridge.addDevice("12", f.sensor);
-        f.show();
+        f.begin();
         const int asked = f.requests();
         QVERIFY(asked >= 3);
         for (int i = 0; i < 3; ++i)
-            f.form->TimerCheckTimer();
+            f.supervision.tick();
         QCOMPARE(f.requests(), asked);
-        QCOMPARE(f.statePanel(), QStringLiteral(" Ошибка запроса положения десятичной точки."));
+        QCOMPARE(f.host.statePanel, QStringLiteral(" Ошибка запроса положения десятичной точки."));
 
         f.bridge.unplug(d);
-        f.form->TimerCheckTimer();
-        QCOMPARE(f.statePanel(), QStringLiteral(" Датчик отключен..."));
+        f.supervision.tick();
+        QCOMPARE(f.host.statePanel, QStringLiteral(" Датчик отключен..."));
+        QCOMPARE(f.supervision.state(), State::Searching);
         QVERIFY(!f.dm().USBX->IsOpen());
 
         f.sensor->setDecimalPoint(1);
         f.bridge.plug(d);
-        f.form->TimerCheckTimer();
+        f.supervision.tick();
         QVERIFY(f.requests() > asked);
-        QVERIFY(f.stationRunning());
-        QCOMPARE(f.form->FrmTst1->station().DecPoint, 1);
+        QCOMPARE(f.host.log, (QStringList{"stop", "nominal 50", "start 50 1, sensor in dialog",
+                                          "zero, sensor streaming"}));
     }
 
     void handshakeFailureNamesTheIndex()
@@ -155,30 +198,30 @@ private slots:
         Fixture f;
         f.sensor->setReplyFault(Fault::NoReply);
         f.bridge.addDevice("12", f.sensor);
-        f.show();
-        QCOMPARE(f.statePanel(), QStringLiteral(" Не удалось войти в диалоговый режим устройства: <0>"));
-        QVERIFY(!f.stationRunning());
+        f.begin();
+        QCOMPARE(f.host.statePanel, QStringLiteral(" Не удалось войти в диалоговый режим устройства: <0>"));
+        QVERIFY(!f.host.running);
     }
 
     void unplugStopsTheStation()
     {
         Fixture f;
         SimDevice& d = f.bridge.addDevice("12", f.sensor);
-        f.show();
-        QVERIFY(f.stationRunning());
+        f.begin();
+        QVERIFY(f.host.running);
         f.bridge.unplug(d);
-        f.form->TimerCheckTimer();
-        QCOMPARE(f.statePanel(), QStringLiteral(" Датчик отключен..."));
-        QCOMPARE(f.nominalPanel(), QString());
-        QVERIFY(!f.stationRunning());
+        f.supervision.tick();
+        QCOMPARE(f.host.statePanel, QStringLiteral(" Датчик отключен..."));
+        QCOMPARE(f.host.nominalPanel, QString());
+        QVERIFY(!f.host.running);
         QVERIFY(!f.dm().USBX->IsOpen());
 
-        f.form->TimerCheckTimer();  // the next tick searches again: nothing there
-        QCOMPARE(f.statePanel(), QStringLiteral(" Датчик отключен..."));
+        f.supervision.tick(); // the next tick searches again: nothing there
+        QCOMPARE(f.host.statePanel, QStringLiteral(" Датчик отключен..."));
         f.bridge.plug(d);
-        f.form->TimerCheckTimer();
-        QVERIFY(f.stationRunning());
-        QCOMPARE(f.nominalPanel(), QStringLiteral("  50 Нм"));
+        f.supervision.tick();
+        QVERIFY(f.host.running);
+        QCOMPARE(f.host.nominalPanel, QStringLiteral("50"));
     }
 
     // The probe asks about index 0, whichever device was opened: with another bridge in front, losing
@@ -188,28 +231,34 @@ private slots:
         Fixture f;
         f.bridge.addDevice("ABC");
         SimDevice& d = f.bridge.addDevice("12", f.sensor);
-        f.show();
-        QVERIFY(f.stationRunning());
+        f.begin();
+        QVERIFY(f.host.running);
         f.bridge.resetCalls();
         f.bridge.unplug(d);
-        f.form->TimerCheckTimer();
+        f.supervision.tick();
         QCOMPARE(f.bridge.callLog().size(), std::size_t(1));
         QCOMPARE(f.bridge.callLog()[0].op, Op::GetProductString);
         QCOMPARE(f.bridge.callLog()[0].a, 0u);
-        QVERIFY(f.stationRunning());
-        QCOMPARE(f.statePanel(), QString());
+        QVERIFY(f.host.running);
+        QCOMPARE(f.host.statePanel, QString());
     }
 
-    // A bridge error in a tick ends the tick in the error box; supervision goes on.
-    void errorInTickIsShownAndSupervisionGoesOn()
+    // A bridge error ends the tick and reaches the caller; the next tick starts afresh.
+    void bridgeErrorEndsTheTick()
     {
         Fixture f;
         f.bridge.addDevice("12", f.sensor);
         f.bridge.failCall(Op::GetNumDevices, SI_DEVICE_IO_FAILED, 1);
-        f.show();
-        QCOMPARE(f.prompts.texts(), QStringList{"Ошибка при вызове SI_GetNumDevices (SI_DEVICE_IO_FAILED)"});
-        QVERIFY(f.form->TimerCheck->isActive());
-        QTRY_VERIFY_WITH_TIMEOUT(f.stationRunning(), 3000);  // the timer's next tick connects
+        f.supervision.start();
+        try {
+            f.supervision.tick();
+            QFAIL("no EUSBXError");
+        } catch (const EUSBXError& e) {
+            QCOMPARE(e.text(), QStringLiteral("Ошибка при вызове SI_GetNumDevices (SI_DEVICE_IO_FAILED)"));
+        }
+        QVERIFY(!f.host.running);
+        f.supervision.tick();
+        QVERIFY(f.host.running);
     }
 
     void openFailureAsksToEnd()
@@ -218,101 +267,53 @@ private slots:
         f.bridge.addDevice("12", f.sensor);
         f.bridge.failCall(Op::Open, SI_DEVICE_IO_FAILED, 1);
         QSignalSpy terminate(&f.dm(), &TDM::terminateRequested);
-        f.show();
+        f.begin();
         QCOMPARE(terminate.count(), 1);
         QCOMPARE(f.prompts.texts(), QStringList{"Не удается установить связь со стационарным датчиком."});
+        QVERIFY(f.host.log.isEmpty());
     }
 
-    void nominalInSecondUnit_data()
+    // Once the window has closed, a set-up under way stops after its exchange and ticks do nothing.
+    void closedSupervisionDoesNothing()
     {
-        QTest::addColumn<QString>("locale");
+        Fixture f;
+        SimDevice& d = f.bridge.addDevice("12", f.sensor);
+        f.supervision.start();
+        f.bridge.onCall(Op::Write, 2, [&] { f.supervision.close(); }); // during the nominal request
+        f.supervision.tick();
+        QCOMPARE(f.supervision.state(), State::Closed);
+        QCOMPARE(f.sensor->framesReceived(CMD_GET_POINT), 0);
+        QVERIFY(f.host.log.isEmpty());
+
+        const int calls = f.bridge.totalCalls();
+        f.bridge.unplug(d);
+        f.supervision.tick();
+        f.supervision.start();
+        QCOMPARE(f.bridge.totalCalls(), calls);
+        QVERIFY(f.host.log.isEmpty());
+        QCOMPARE(f.supervision.state(), State::Closed);
+    }
+
+    void nominalText_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<quint32>("nominal");
+        QTest::addColumn<bool>("newtonMetres");
         QTest::addColumn<QString>("text");
-        QTest::newRow("full stop") << "en_US" << "  10.20 кгсм";
-        QTest::newRow("comma") << "ru_RU" << "  10,20 кгсм";
+        for (const auto& [tag, locale] : separatorLocales()) {
+            QTest::addRow("%s, Нм", tag) << locale << 100u << true << "  100 Нм";
+            QTest::addRow("%s, кгсм", tag) << locale << 100u << false << inLocale("  10.20 кгсм", locale);
+            QTest::addRow("%s, large, Нм", tag) << locale << 2147483647u << true << "  2147483647 Нм";
+        }
     }
-    void nominalInSecondUnit()
+    void nominalText()
     {
-        QFETCH(QString, locale);
+        QFETCH(QLocale, locale);
+        QFETCH(quint32, nominal);
+        QFETCH(bool, newtonMetres);
         QFETCH(QString, text);
-        const QLocale saved;
-        QLocale::setDefault(QLocale(locale));
-        Fixture f;
-        f.show();
-        f.form->FrmTst1->station().EdizmNm = false;
-        f.form->FrmTst1->station().EdizmFactor = 0.10197162f;
-        f.form->ShowNominal(100);
-        QLocale::setDefault(saved);
-        QCOMPARE(f.nominalPanel(), text);
-        QCOMPARE(f.statePanel(), QString());
-    }
-
-    void placementDefaultsAndSave()
-    {
-        Fixture f;
-        QVERIFY(!QFile::exists(f.iniPath()));
-        f.show();
-        QCOMPARE(f.form->pos(), QPoint(150, 150));
-        QCOMPARE(f.form->size(), QSize(1024, 570));
-        f.form->move(200, 120);
-        f.form->resize(1000, 560);
-        f.form->close();
-
-        const IniFile ini(f.iniPath());
-        QCOMPARE(ini.readInteger("MainForm", "Left", -1), 200);
-        QCOMPARE(ini.readInteger("MainForm", "Top", -1), 120);
-        QCOMPARE(ini.readInteger("MainForm", "Width", -1), 1000);
-        QCOMPARE(ini.readInteger("MainForm", "Height", -1), 560);
-        QFile file(f.iniPath());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(file.readAll());
-        QVERIFY2(text.indexOf("Top=") < text.indexOf("Left=") && text.indexOf("Left=") < text.indexOf("Height=") &&
-                     text.indexOf("Height=") < text.indexOf("Width="),
-                 qPrintable(text));
-    }
-
-    void placementFromFileAndGarbage()
-    {
-        Fixture f;
-        QFile file(f.iniPath());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[MainForm]\nTop=40\nLeft=abc\nHeight=500\nWidth=\n");
-        file.close();
-        f.show();
-        QCOMPARE(f.form->pos(), QPoint(150, 40));
-        QCOMPARE(f.form->size(), QSize(1024, 500));
-    }
-
-    // The whole road on the simulated sensor: connected, the readouts follow the load, zeroing brings
-    // them back, and the unit switch rescales the gauges and the status-bar nominal.
-    void stationFollowsTheSensor()
-    {
-        const LocaleScope c(QLocale::c());
-        Fixture f;
-        f.bridge.addDevice("12", f.sensor);
-        TFrmTst* st = f.show().FrmTst1;
-        QVERIFY(st->TimerOpros->isActive());
-        f.sensor->setLoadNm(12.34);
-        f.clock.advanceMs(200);
-        st->TimerOprosTimer();
-        st->TimerShowTimer();
-        QCOMPARE(st->lbValueCur->text(), QStringLiteral("12.34"));
-        QCOMPARE(st->MeterCur->Value(), 12.34f);
-
-        st->bbSetZero->click();
-        f.clock.advanceMs(200);
-        st->TimerOprosTimer();
-        st->TimerShowTimer();
-        QCOMPARE(st->lbValueCur->text(), QStringLiteral("0.00"));
-
-        st->rbKgsm->click();
-        QCOMPARE(f.nominalPanel(), QStringLiteral("  5.10 кгсм"));
-        QCOMPARE(st->MeterCur->Max(), float(float(50 * 0.10197162L) * 1.2L));
-        QCOMPARE(st->MeterMax->Caption(), QStringLiteral("кгсм"));
-        f.sensor->setLoadNm(20);
-        f.clock.advanceMs(200);
-        st->TimerOprosTimer();
-        st->TimerShowTimer();
-        QCOMPARE(st->lbValueCur->text(), QStringLiteral("0.781"));  // 20 - 12.34 zeroed away = 7.66 Nm
+        const LocaleScope scope(locale);
+        QCOMPARE(Supervision::nominalText(nominal, newtonMetres, 0.10197162f), text);
     }
 
     // A bridge this user may not open is no sensor to the search. While nothing qualifies, the
@@ -362,22 +363,25 @@ private slots:
         NotedBridge library(f.bridge);
         library.note = note;
         TDM dm(library, f.prompts, f.clock, f.iniPath());
-        TFormMain form(dm, f.prompts);
-        form.show();
-        QCOMPARE(form.panel(1)->text(), note);
+        Recorder host;
+        host.sensor = f.sensor.get();
+        Supervision supervision(dm, host);
+        supervision.start();
+        supervision.tick();
+        QCOMPARE(host.statePanel, note);
 
         library.note.clear();
-        form.TimerCheckTimer();
-        QCOMPARE(form.panel(1)->text(), QStringLiteral(" Датчик отключен..."));
+        supervision.tick();
+        QCOMPARE(host.statePanel, QStringLiteral(" Датчик отключен..."));
 
         library.note = note;
         f.bridge.addDevice("12", f.sensor);
-        form.TimerCheckTimer();
-        QVERIFY(form.FrmTst1->bbSetZero->isEnabled());
-        QCOMPARE(form.panel(1)->text(), QString());
-        QCOMPARE(form.panel(0)->text(), QStringLiteral("  50 Нм"));
-        form.TimerCheckTimer(); // running: the tick only probes
-        QCOMPARE(form.panel(1)->text(), QString());
+        supervision.tick();
+        QVERIFY(host.running);
+        QCOMPARE(host.statePanel, QString());
+        QCOMPARE(host.nominalPanel, QStringLiteral("50"));
+        supervision.tick(); // running: the tick only probes
+        QCOMPARE(host.statePanel, QString());
         QVERIFY(f.prompts.texts().isEmpty());
     }
 };

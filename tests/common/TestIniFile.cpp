@@ -328,7 +328,8 @@ void TestIniFile::legacyEncodings()
 void TestIniFile::binaryFileIsHarmless()
 {
     const QString fileName = path(u"settings.ini"_qs);
-    QByteArray noise(4 << 20, Qt::Uninitialized);
+    // Rewritten as UTF-8 it grows to at most three times the size, still within the size limit.
+    QByteArray noise(256 << 10, Qt::Uninitialized);
     QRandomGenerator random(20240305);
     for (char& c : noise)
         c = char(random.bounded(256));
@@ -340,6 +341,73 @@ void TestIniFile::binaryFileIsHarmless()
     ini.writeInteger(u"MainForm"_qs, u"Top"_qs, 42);
     const IniFile again(fileName);
     QCOMPARE(again.readInteger(u"MainForm"_qs, u"Top"_qs, 150), 42);
+}
+
+void TestIniFile::oversizedFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("read");
+
+    QTest::newRow("at the limit") << u"file"_qs << IniFile::kMaxSize << true;
+    QTest::newRow("one byte past") << u"file"_qs << IniFile::kMaxSize + 1 << false;
+    QTest::newRow("sparse 64 MiB") << u"sparse"_qs << (qint64(64) << 20) << false;
+#ifdef Q_OS_UNIX
+    QTest::newRow("link to a file that never ends") << u"/dev/zero"_qs << qint64(0) << false;
+#endif
+}
+
+// Past its limit a settings file is neither read nor written: it may be anything but settings.
+void TestIniFile::oversizedFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(qint64, size);
+    QFETCH(bool, read);
+    const QString fileName = path(u"settings.ini"_qs);
+    const QDateTime old(QDate(2001, 2, 3), QTime(4, 5, 6));
+    if (kind == u"file"_qs) {
+        // A readable key, then comment lines up to the size.
+        QByteArray bytes = "[MainForm]\nTop=10\n";
+        const QByteArray comment = "; " + QByteArray(60, 'x') + "\n";
+        while (bytes.size() + comment.size() <= size)
+            bytes += comment;
+        bytes += QByteArray(size - bytes.size(), ' ');
+        writeBytes(fileName, bytes);
+    } else if (kind == u"sparse"_qs) {
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(size));
+    } else {
+        QVERIFY(QFile::link(kind, fileName));
+    }
+    if (!QFileInfo(fileName).isSymLink()) {
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+
+    IniFile ini(fileName);
+    QCOMPARE(ini.readInteger(u"MainForm"_qs, u"Top"_qs, 150), read ? 10 : 150);
+    QCOMPARE(ini.problem().isEmpty(), read);
+    if (!read) {
+        QVERIFY2(ini.problem().contains(QDir::toNativeSeparators(fileName)), qPrintable(ini.problem()));
+        QVERIFY2(ini.problem().contains(u"1024 КБ"_qs), qPrintable(ini.problem()));
+    }
+
+    ini.writeInteger(u"MainForm"_qs, u"Left"_qs, 5);
+    QCOMPARE(ini.readInteger(u"MainForm"_qs, u"Left"_qs, 150), 5); // this run goes on with its value
+    const QFileInfo after(fileName);
+    if (read) {
+        QVERIFY(readBytes(fileName).startsWith("[MainForm]\nTop=10\nLeft=5\n"));
+        return;
+    }
+    if (kind == u"/dev/zero"_qs) {
+        QCOMPARE(after.symLinkTarget(), kind);
+    } else {
+        QCOMPARE(after.size(), size);
+        QCOMPARE(after.lastModified(), old);
+    }
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::System), QStringList{u"settings.ini"_qs});
 }
 
 void TestIniFile::writeFailure_data()

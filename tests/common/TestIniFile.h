@@ -20,6 +20,8 @@ private slots:
     void legacyEncodings_data();
     void legacyEncodings();
     void binaryFileIsHarmless();
+    void oversizedFile_data();
+    void oversizedFile();
     void writeFailure_data();
     void writeFailure();
     void failedWriteKeepsOldFile();

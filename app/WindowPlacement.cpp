@@ -1,0 +1,54 @@
+#include "app/WindowPlacement.h"
+
+#include "common/IniFile.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+const QString kSection = QStringLiteral("MainForm");
+constexpr qint32 kTop = 150;
+constexpr qint32 kLeft = 150;
+constexpr qint32 kHeight = 570;
+constexpr qint32 kWidth = 1024;
+
+// One direction: the length cut to the room, the start moved into it. In 64 bits, so that a start
+// near the largest integer plus its length does not wrap round.
+std::pair<int, int> fit(qint64 start, qint64 length, qint64 fallback, qint64 roomStart, qint64 room)
+{
+    if (length <= 0)
+        length = fallback;
+    length = std::max<qint64>(std::min(length, room), 0);
+    start = std::clamp(start, roomStart, roomStart + room - length);
+    return {int(start), int(length)};
+}
+
+} // namespace
+
+StoredPlacement readPlacement(const IniFile& ini)
+{
+    StoredPlacement p{};
+    p.top = ini.readInteger(kSection, QStringLiteral("Top"), kTop);
+    p.left = ini.readInteger(kSection, QStringLiteral("Left"), kLeft);
+    p.height = ini.readInteger(kSection, QStringLiteral("Height"), kHeight);
+    p.width = ini.readInteger(kSection, QStringLiteral("Width"), kWidth);
+    return p;
+}
+
+void writePlacement(IniFile& ini, const QRect& clientArea)
+{
+    ini.writeInteger(kSection, QStringLiteral("Top"), clientArea.y());
+    ini.writeInteger(kSection, QStringLiteral("Left"), clientArea.x());
+    ini.writeInteger(kSection, QStringLiteral("Height"), clientArea.height());
+    ini.writeInteger(kSection, QStringLiteral("Width"), clientArea.width());
+}
+
+QRect fitOnScreen(const StoredPlacement& wanted, const QRect& available, const QSize& fallback)
+{
+    const auto [x, width] =
+        fit(wanted.left, wanted.width, fallback.width(), available.x(), available.width());
+    const auto [y, height] =
+        fit(wanted.top, wanted.height, fallback.height(), available.y(), available.height());
+    return QRect(x, y, width, height);
+}
