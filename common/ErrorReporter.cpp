@@ -18,9 +18,29 @@ void ErrorReporter::report(const QString& text)
     }
 }
 
+void ErrorReporter::showNow(const QString& text)
+{
+    qCWarning(lcApp) << "handler ended by an error:" << text;
+    if (text == m_showing)
+        return;
+    m_waiting.removeAll(text);
+    const QString under = m_showing;
+    m_showing = text;
+    m_prompts.error(text);
+    m_showing = under;
+    // Errors that came while this box was up wait for the box under it, or are shown now.
+    if (m_showing.isNull() && !m_waiting.isEmpty() && !m_scheduled) {
+        m_scheduled = true;
+        QTimer::singleShot(0, this, &ErrorReporter::showWaiting);
+    }
+}
+
 void ErrorReporter::showWaiting()
 {
     m_scheduled = false;
+    // A box is up (the operator's): its end schedules what waits.
+    if (!m_showing.isNull())
+        return;
     // Errors reported while a box is up wait for it; this loop shows them in turn.
     while (!m_waiting.isEmpty()) {
         m_showing = m_waiting.takeFirst();

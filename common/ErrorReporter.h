@@ -12,7 +12,8 @@
 // runs an event loop of its own, in which every timer fires again: a handler that showed its error
 // before returning could be entered again half done, and a repeating error would stack box on box.
 // Here an error ends the handler, the box comes after it has returned, one box at a time, and an error
-// that is already on screen or waiting is not queued a second time.
+// that is already on screen or waiting is not queued a second time. An error of the operator's own
+// action is shown at once, and a timer's copy of it is not shown again while that box is up.
 class ErrorReporter : public QObject
 {
     Q_OBJECT
@@ -31,8 +32,22 @@ public:
         }
     }
 
+    // Runs a handler of the operator's own action: its error is shown at once, as the operator expects
+    // after a click, unless the same text is already on screen.
+    template <class F>
+    void runNow(F&& handler)
+    {
+        try {
+            std::forward<F>(handler)();
+        } catch (const std::exception& e) {
+            showNow(errorText(e));
+        }
+    }
+
     // Queues the error box; dropped when the same text is on screen or waiting.
     void report(const QString& text);
+    // Shows the error box now, on top of any other; a waiting copy of the same text is dropped.
+    void showNow(const QString& text);
 
     // The text on screen, empty while no box is up; the texts waiting.
     const QString& showing() const { return m_showing; }

@@ -5,7 +5,6 @@
 #include "charts/FrameTrk.h"
 #include "common/Clock.h"
 #include "common/Colors.h"
-#include "common/Guard.h"
 #include "common/Logging.h"
 #include "common/NumberText.h"
 #include "gauge/AnalogMeter.h"
@@ -54,7 +53,7 @@ TFrmTst::~TFrmTst() = default;
 template <class F>
 void TFrmTst::handler(F&& f)
 {
-    guarded(m_prompts, std::forward<F>(f));
+    m_errors.runNow(std::forward<F>(f));
 }
 
 void TFrmTst::connectHandlers()
@@ -164,7 +163,7 @@ void TFrmTst::PDone()
     try {
         m_station.writeSettings(*m_dm.Ini);
     } catch (const std::exception& e) {
-        m_prompts.error(errorText(e));
+        m_errors.showNow(errorText(e));
     }
     delete MeterCur;
     delete MeterMax;
