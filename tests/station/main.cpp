@@ -4,5 +4,6 @@
 #include "tests/station/TestLayout.h"
 #include "tests/support/TestMain.h"
 #include "tests/station/TestMeasurement.h"
+#include "tests/station/TestStationCore.h"
 
-ZETRA_TEST_MAIN(TestMeasurement, TestFixation, TestJournal, TestJournalFile, TestLayout)
+ZETRA_TEST_MAIN(TestStationCore, TestMeasurement, TestFixation, TestJournal, TestJournalFile, TestLayout)
