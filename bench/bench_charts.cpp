@@ -1,6 +1,8 @@
 // Cost of the track chart at the station's largest track (150000 samples, 600000 bytes): drawing it
 // and painting it the first time, against handing every point to the series; and writing its track
-// file.
+// file. Cost of the journal chart when a tightening adds a row to a long journal, against redrawing
+// it whole.
+#include "charts/FrameRep.h"
 #include "charts/FrameTrk.h"
 #include "common/Prompts.h"
 
@@ -125,6 +127,74 @@ void BM_WriteTrackFile(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * QFileInfo(fileName).size());
 }
 BENCHMARK(BM_WriteTrackFile)->Arg(150000)->Unit(benchmark::kMillisecond);
+
+// A shift's journal: torques around 25 Nm with some outside the band 20..30.
+JournalRow journalRow(int number)
+{
+    const double v = 25 + 6 * std::sin(number * 0.37) * std::sin(number * 0.011);
+    return {QString::number(number), QLocale().toString(v, 'f', 2)};
+}
+
+JournalRows journalRows(int count)
+{
+    JournalRows rows;
+    rows.reserve(count);
+    for (int i = 1; i <= count; ++i)
+        rows.append(journalRow(i));
+    return rows;
+}
+
+struct ShownJournal
+{
+    SilentPrompts prompts;
+    TFrmRep frame{prompts};
+
+    ShownJournal()
+    {
+        frame.resize(596, 469);
+        frame.show();
+        QCoreApplication::processEvents();
+    }
+};
+
+// One tightening recorded at a journal of N rows: the chart draws the added row and is painted once.
+// The journal grows by one row per iteration, a few hundred at most against N.
+void BM_JournalAppendRowAndPaint(benchmark::State& state)
+{
+    ShownJournal s;
+    JournalRows rows = journalRows(int(state.range(0)));
+    s.frame.PDrawJournal(rows, 20, 30);
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        state.PauseTiming();
+        rows.append(journalRow(int(rows.size()) + 1));
+        state.ResumeTiming();
+        s.frame.PDrawJournal(rows, 20, 30);
+        const QPixmap picture = s.frame.picture();
+        benchmark::DoNotOptimize(picture.cacheKey());
+        state.PauseTiming();
+        QCoreApplication::processEvents(); // what the event loop does after the handler, not measured
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = double(rows.size());
+}
+BENCHMARK(BM_JournalAppendRowAndPaint)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The whole journal drawn again (a load, changed limits) and painted once.
+void BM_JournalRedrawAndPaint(benchmark::State& state)
+{
+    ShownJournal s;
+    const JournalRows rows = journalRows(int(state.range(0)));
+    for (auto _ : state) {
+        s.frame.PDrawJournal(rows, 20, 30);
+        const QPixmap picture = s.frame.picture();
+        benchmark::DoNotOptimize(picture.cacheKey());
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_JournalRedrawAndPaint)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
