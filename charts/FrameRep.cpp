@@ -1,25 +1,20 @@
 #include "charts/FrameRep.h"
 
 #include "charts/Capability.h"
-#include "charts/ChartFiles.h"
-#include "common/Guard.h"
-#include "common/Logging.h"
-#include "common/NumberText.h"
+#include "charts/PictureMenu.h"
 #include "charts/report/ReportErrors.h"
 #include "charts/report/ReportPreview.h"
+#include "common/Logging.h"
+#include "common/NumberText.h"
 
-#include <QAction>
 #include <QChart>
 #include <QChartView>
-#include <QClipboard>
 #include <QFile>
 #include <QGraphicsLayout>
 #include <QGraphicsPolygonItem>
 #include <QGraphicsSimpleTextItem>
-#include <QGuiApplication>
 #include <QLineSeries>
 #include <QLocale>
-#include <QMenu>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTimer>
@@ -82,7 +77,6 @@ TFrmRep::TFrmRep(Prompts& prompts, QWidget* parent)
     serMain->setPen(QPen(kLineColor, 2));
     chart->addSeries(serMain);
 
-
     // The value axis is hidden entirely but keeps the unit's title; the point axis shows only its line.
     m_valueAxis->setTitleText(QStringLiteral("Момент, Нм"));
     m_valueAxis->setVisible(false);
@@ -105,22 +99,14 @@ TFrmRep::TFrmRep(Prompts& prompts, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Chart);
 
-    pmRep = new QMenu(this);
-    pmRep->setObjectName(QStringLiteral("pmRep"));
-    miSaveToFile = pmRep->addAction(QStringLiteral("Сохранить график в bmp-файл"));
-    miSaveToFile->setObjectName(QStringLiteral("miSaveToFile"));
-    miSaveToClipboard = pmRep->addAction(QStringLiteral("Сохранить график в карман"));
-    miSaveToClipboard->setObjectName(QStringLiteral("miSaveToClipboard"));
-    connect(miSaveToFile, &QAction::triggered, this,
-            [this] { guarded(m_prompts, [this] { miSaveToFileClick(); }); });
-    connect(miSaveToClipboard, &QAction::triggered, this,
-            [this] { guarded(m_prompts, [this] { miSaveToClipboardClick(); }); });
-    Chart->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Chart, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { pmRep->popup(Chart->mapToGlobal(pos)); });
-
-    spdRep.defaultSuffix = QStringLiteral("bmp");
-    spdRep.filters = qtFileFilters(QStringLiteral("All files (*.*)|*.*|Bitmaps (*.bmp)|*.bmp"), 1);
+    const PictureMenu menu = addPictureMenu(
+        this, Chart, m_prompts, QStringLiteral("pmRep"), QStringLiteral("Сохранить график в bmp-файл"),
+        QStringLiteral("Сохранить график в карман"), [this] { miSaveToFileClick(); },
+        [this] { miSaveToClipboardClick(); });
+    pmRep = menu.menu;
+    miSaveToFile = menu.saveToFile;
+    miSaveToClipboard = menu.saveToClipboard;
+    spdRep = pictureSaveDialog();
 
     connect(chart, &QChart::plotAreaChanged, this, [this] { placeLabels(); });
     updateRanges();
@@ -190,7 +176,8 @@ void TFrmRep::PDrawJournal(const JournalRows& rows, double lo, double hi)
     // After a fixation the journal is the one drawn plus a row, against the same limits: draw only the
     // new point. The picture and the statistics are those of a full redraw; a long shift's journal
     // would otherwise be redrawn whole at every tightening.
-    const bool oneRowAdded = m_linesShown && lo == m_lines[0] && hi == m_lines[1] && m_drawn.size() == n - 1 &&
+    const bool oneRowAdded = m_linesShown && lo == m_lines[0] && hi == m_lines[1] &&
+                             m_drawn.size() == n - 1 &&
                              std::equal(m_drawn.cbegin(), m_drawn.cend(), rows.cbegin());
     if (oneRowAdded) {
         const double v = parseReal(rows.last().value);
@@ -339,15 +326,12 @@ QList<double> TFrmRep::linePositions() const
 
 void TFrmRep::miSaveToFileClick()
 {
-    const QString name = m_prompts.askSaveFileName(spdRep);
-    if (name.isEmpty())
-        return;
-    saveBitmapFile(picture().toImage(), name);
+    savePictureFile(m_prompts, spdRep, [this] { return picture(); });
 }
 
 void TFrmRep::miSaveToClipboardClick()
 {
-    QGuiApplication::clipboard()->setPixmap(picture());
+    copyPictureToClipboard(picture());
 }
 
 // ---- The journal report ----

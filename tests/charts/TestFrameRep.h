@@ -7,6 +7,9 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QFile>
 #include <QLineSeries>
 #include <QTemporaryDir>
@@ -173,6 +176,28 @@ private slots:
         QCOMPARE(prompts.lastFileDialog.filters.first(), QStringLiteral("Bitmaps (*.bmp)"));
         rep.miSaveToFile->trigger(); // cancelled: nothing more
         QCOMPARE(prompts.texts(), QStringList{});
+    }
+
+    // The context menu's items, in order, and the copy to the clipboard of the chart as it is drawn.
+    void pictureMenuAndClipboard()
+    {
+        ScriptedPrompts prompts;
+        TFrmRep rep(prompts);
+        rep.resize(596, 469);
+        rep.show();
+        rep.PDrawJournal(rows({"10", "12", "17"}), 8, 16);
+        QCOMPARE(rep.pmRep->actions(), (QList<QAction*>{rep.miSaveToFile, rep.miSaveToClipboard}));
+        QCOMPARE(rep.miSaveToFile->text(), QStringLiteral("Сохранить график в bmp-файл"));
+        QCOMPARE(rep.miSaveToClipboard->text(), QStringLiteral("Сохранить график в карман"));
+        QCOMPARE(rep.Chart->contextMenuPolicy(), Qt::CustomContextMenu);
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
+        rep.miSaveToClipboard->trigger();
+        const QImage copied = QGuiApplication::clipboard()->image();
+        QVERIFY(!copied.isNull());
+        QCOMPARE(copied.convertToFormat(QImage::Format_RGB32),
+                 rep.picture().toImage().convertToFormat(QImage::Format_RGB32));
+        QVERIFY(prompts.shown.isEmpty());
     }
 
     // Drawing a journal one row at a time gives what drawing it whole gives; a changed earlier row or
