@@ -1,6 +1,8 @@
 // Cost of the track chart at the station's largest track (150000 samples, 600000 bytes): drawing it
 // and painting it the first time, against handing every point to the series; and writing its track
-// file.
+// file. Cost of the journal chart when a tightening adds a row to a long journal, against redrawing
+// it whole.
+#include "charts/FrameRep.h"
 #include "charts/FrameTrk.h"
 #include "common/Prompts.h"
 
@@ -9,6 +11,8 @@
 #include <QChartView>
 #include <QFileInfo>
 #include <QLineSeries>
+#include <QLocale>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <benchmark/benchmark.h>
@@ -125,6 +129,91 @@ void BM_WriteTrackFile(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * QFileInfo(fileName).size());
 }
 BENCHMARK(BM_WriteTrackFile)->Arg(150000)->Unit(benchmark::kMillisecond);
+
+// A shift's journal: torques scattered about 25 Nm by up to 1.8 Nm, and now and then one outside the
+// band 20..30. With `spread`, every value swings across the whole band instead, the most the line
+// can cover.
+JournalRow journalRow(int number, bool spread = false)
+{
+    double v;
+    if (spread) {
+        v = 25 + 6 * std::sin(number * 0.37) * std::sin(number * 0.011);
+    } else {
+        QRandomGenerator random{quint32(number)};
+        v = 25 + (random.generateDouble() + random.generateDouble() + random.generateDouble() - 1.5) * 1.2;
+        if (number % 997 == 0)
+            v += number % 2 ? 6 : -6;
+    }
+    return {QString::number(number), QLocale().toString(v, 'f', 2)};
+}
+
+JournalRows journalRows(int count, bool spread = false)
+{
+    JournalRows rows;
+    rows.reserve(count);
+    for (int i = 1; i <= count; ++i)
+        rows.append(journalRow(i, spread));
+    return rows;
+}
+
+struct ShownJournal
+{
+    SilentPrompts prompts;
+    TFrmRep frame{prompts};
+
+    ShownJournal()
+    {
+        frame.resize(596, 469);
+        frame.show();
+        QCoreApplication::processEvents();
+    }
+};
+
+// One tightening recorded at a journal of N rows: the chart draws the added row and is painted once.
+// The journal grows by one row per iteration, a few hundred at most against N. The second argument
+// spreads the values over the whole band.
+void BM_JournalAppendRowAndPaint(benchmark::State& state)
+{
+    ShownJournal s;
+    const bool spread = state.range(1) != 0;
+    JournalRows rows = journalRows(int(state.range(0)), spread);
+    s.frame.PDrawJournal(rows, 20, 30);
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        state.PauseTiming();
+        rows.append(journalRow(int(rows.size()) + 1, spread));
+        state.ResumeTiming();
+        s.frame.PDrawJournal(rows, 20, 30);
+        const QPixmap picture = s.frame.picture();
+        benchmark::DoNotOptimize(picture.cacheKey());
+        state.PauseTiming();
+        QCoreApplication::processEvents(); // what the event loop does after the handler, not measured
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = double(rows.size());
+}
+BENCHMARK(BM_JournalAppendRowAndPaint)
+    ->ArgNames({"rows", "spread"})
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// The whole journal drawn again (a load, changed limits) and painted once.
+void BM_JournalRedrawAndPaint(benchmark::State& state)
+{
+    ShownJournal s;
+    const JournalRows rows = journalRows(int(state.range(0)));
+    for (auto _ : state) {
+        s.frame.PDrawJournal(rows, 20, 30);
+        const QPixmap picture = s.frame.picture();
+        benchmark::DoNotOptimize(picture.cacheKey());
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_JournalRedrawAndPaint)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

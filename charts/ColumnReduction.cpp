@@ -4,11 +4,13 @@
 #include <array>
 #include <cmath>
 
-QList<QPointF> reduceToColumns(const std::vector<float>& values, const ColumnMapping& mapping)
+namespace {
+
+// `x(i)` must not decrease with i.
+template <class X, class Y, class Point>
+QList<QPointF> reduce(std::size_t n, X x, Y y, Point point, const ColumnMapping& mapping)
 {
-    const std::size_t n = values.size();
     QList<QPointF> points;
-    const auto point = [&values](std::size_t i) { return QPointF(double(i + 1), double(values[i])); };
     if (!mapping.isValid()) {
         points.reserve(qsizetype(n));
         for (std::size_t i = 0; i < n; ++i)
@@ -18,7 +20,7 @@ QList<QPointF> reduceToColumns(const std::vector<float>& values, const ColumnMap
 
     const double scale = mapping.width / (mapping.xMax - mapping.xMin);
     const auto column = [&](std::size_t i) {
-        return std::floor(mapping.left + (double(i + 1) - mapping.xMin) * scale);
+        return std::floor(mapping.left + (x(i) - mapping.xMin) * scale);
     };
     points.reserve(qsizetype(std::min<double>(double(n), 4 * (mapping.width + 2))));
 
@@ -30,9 +32,9 @@ QList<QPointF> reduceToColumns(const std::vector<float>& values, const ColumnMap
         std::size_t highest = first;
         while (last + 1 < n && column(last + 1) == col) {
             ++last;
-            if (values[last] < values[lowest])
+            if (y(last) < y(lowest))
                 lowest = last;
-            if (values[last] > values[highest])
+            if (y(last) > y(highest))
                 highest = last;
         }
         std::array<std::size_t, 4> keep{first, lowest, highest, last};
@@ -43,4 +45,22 @@ QList<QPointF> reduceToColumns(const std::vector<float>& values, const ColumnMap
         first = last + 1;
     }
     return points;
+}
+
+} // namespace
+
+QList<QPointF> reduceToColumns(const std::vector<float>& values, const ColumnMapping& mapping)
+{
+    return reduce(
+        values.size(), [](std::size_t i) { return double(i + 1); },
+        [&values](std::size_t i) { return values[i]; },
+        [&values](std::size_t i) { return QPointF(double(i + 1), double(values[i])); }, mapping);
+}
+
+QList<QPointF> reduceToColumns(const QList<QPointF>& points, const ColumnMapping& mapping)
+{
+    return reduce(
+        std::size_t(points.size()), [&points](std::size_t i) { return points[qsizetype(i)].x(); },
+        [&points](std::size_t i) { return points[qsizetype(i)].y(); },
+        [&points](std::size_t i) { return points[qsizetype(i)]; }, mapping);
 }

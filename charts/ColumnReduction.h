@@ -22,3 +22,6 @@ struct ColumnMapping
 // columns as before, so the picture is the same while the charting module strokes a few thousand
 // points instead of 150000. An invalid mapping keeps every point.
 QList<QPointF> reduceToColumns(const std::vector<float>& values, const ColumnMapping& mapping);
+
+// The same for points given whole, whose x never decreases from one point to the next.
+QList<QPointF> reduceToColumns(const QList<QPointF>& points, const ColumnMapping& mapping);

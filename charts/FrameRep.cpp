@@ -1,28 +1,21 @@
 #include "charts/FrameRep.h"
 
 #include "charts/Capability.h"
-#include "charts/ChartFiles.h"
-#include "common/Guard.h"
-#include "common/Logging.h"
-#include "common/NumberText.h"
+#include "charts/JournalPlot.h"
+#include "charts/PictureMenu.h"
 #include "charts/report/ReportErrors.h"
 #include "charts/report/ReportPreview.h"
+#include "common/Logging.h"
+#include "common/NumberText.h"
 
-#include <QAction>
 #include <QChart>
 #include <QChartView>
-#include <QClipboard>
 #include <QFile>
 #include <QGraphicsLayout>
-#include <QGraphicsPolygonItem>
-#include <QGraphicsSimpleTextItem>
-#include <QGuiApplication>
 #include <QLineSeries>
 #include <QLocale>
-#include <QMenu>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
@@ -33,8 +26,6 @@ const QColor kLineColor(26, 91, 37);     // dark green
 const QColor kInside(0x00, 0x80, 0x00);  // green
 const QColor kOutside(0xFF, 0x00, 0x00); // red
 const QColor kBandLine(0, 0, 0, 128);    // black at half transparency
-constexpr double kMarkerSize = 12;       // a diamond 6 pixels from the centre to each corner
-constexpr int kLabelPixels = 16;
 
 // The automatic range: widened by 2 % of its span on each side, or by 1 when it has no span.
 std::pair<double, double> widened(double lo, double hi)
@@ -77,11 +68,10 @@ TFrmRep::TFrmRep(Prompts& prompts, QWidget* parent)
     serLimH = bandLine(chart, "serLimH", Qt::DotLine, 4);
     serGold = bandLine(chart, "serGold", Qt::SolidLine, 1);
 
-    serMain = new QLineSeries(chart);
+    // The points and the line's pen; drawn by m_plot, not by the chart (see JournalPlot).
+    serMain = new QLineSeries(this);
     serMain->setObjectName(QStringLiteral("serMain"));
     serMain->setPen(QPen(kLineColor, 2));
-    chart->addSeries(serMain);
-
 
     // The value axis is hidden entirely but keeps the unit's title; the point axis shows only its line.
     m_valueAxis->setTitleText(QStringLiteral("Момент, Нм"));
@@ -91,11 +81,13 @@ TFrmRep::TFrmRep(Prompts& prompts, QWidget* parent)
     m_pointAxis->setMinorGridLineVisible(false);
     m_pointAxis->setLabelsVisible(false);
     chart->addAxis(m_pointAxis, Qt::AlignBottom);
-    for (QXYSeries* s : {static_cast<QXYSeries*>(serLimL), static_cast<QXYSeries*>(serLimH),
-                         static_cast<QXYSeries*>(serGold), static_cast<QXYSeries*>(serMain)}) {
+    for (QLineSeries* s : {serLimL, serLimH, serGold}) {
         s->attachAxis(m_pointAxis);
         s->attachAxis(m_valueAxis);
     }
+    // Over the band lines, as a series added after them would be.
+    m_plot = new JournalPlot(chart, serMain, m_pointAxis, m_valueAxis);
+    m_plot->setZValue(9);
 
     Chart = new QChartView(chart, this);
     Chart->setObjectName(QStringLiteral("Chart"));
@@ -105,24 +97,16 @@ TFrmRep::TFrmRep(Prompts& prompts, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Chart);
 
-    pmRep = new QMenu(this);
-    pmRep->setObjectName(QStringLiteral("pmRep"));
-    miSaveToFile = pmRep->addAction(QStringLiteral("Сохранить график в bmp-файл"));
-    miSaveToFile->setObjectName(QStringLiteral("miSaveToFile"));
-    miSaveToClipboard = pmRep->addAction(QStringLiteral("Сохранить график в карман"));
-    miSaveToClipboard->setObjectName(QStringLiteral("miSaveToClipboard"));
-    connect(miSaveToFile, &QAction::triggered, this,
-            [this] { guarded(m_prompts, [this] { miSaveToFileClick(); }); });
-    connect(miSaveToClipboard, &QAction::triggered, this,
-            [this] { guarded(m_prompts, [this] { miSaveToClipboardClick(); }); });
-    Chart->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Chart, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { pmRep->popup(Chart->mapToGlobal(pos)); });
+    const PictureMenu menu = addPictureMenu(
+        this, Chart, m_prompts, QStringLiteral("pmRep"), QStringLiteral("Сохранить график в bmp-файл"),
+        QStringLiteral("Сохранить график в карман"), [this] { miSaveToFileClick(); },
+        [this] { miSaveToClipboardClick(); });
+    pmRep = menu.menu;
+    miSaveToFile = menu.saveToFile;
+    miSaveToClipboard = menu.saveToClipboard;
+    spdRep = pictureSaveDialog();
 
-    spdRep.defaultSuffix = QStringLiteral("bmp");
-    spdRep.filters = qtFileFilters(QStringLiteral("All files (*.*)|*.*|Bitmaps (*.bmp)|*.bmp"), 1);
-
-    connect(chart, &QChart::plotAreaChanged, this, [this] { placeLabels(); });
+    connect(chart, &QChart::plotAreaChanged, this, [this] { m_plot->refresh(); });
     updateRanges();
 
     Rep = std::make_unique<zetra::report::Report>();
@@ -147,29 +131,13 @@ void TFrmRep::setValueAxisTitle(const QString& title)
 void TFrmRep::addPoint(double x, double y, const QColor& color)
 {
     serMain->append(x, y);
-    // Each diamond is an item of its own: a scatter series with per-point colours rebuilds every marker
-    // whenever a point is added, which a shift's journal of thousands of rows cannot afford.
-    const double r = kMarkerSize / 2;
-    auto* marker = new QGraphicsPolygonItem(QPolygonF{{0, -r}, {r, 0}, {0, r}, {-r, 0}}, Chart->chart());
-    marker->setBrush(color);
-    marker->setPen(Qt::NoPen);
-    marker->setZValue(9);
-    m_markers.append(marker);
-    auto* label = new QGraphicsSimpleTextItem(formatGeneral(y, 9), Chart->chart());
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(kLabelPixels);
-    label->setFont(font);
-    label->setZValue(10);
-    m_labels.append(label);
+    m_plot->append(color, formatGeneral(y, 9));
 }
 
 void TFrmRep::removePoints()
 {
     serMain->clear();
-    qDeleteAll(m_markers);
-    m_markers.clear();
-    qDeleteAll(m_labels);
-    m_labels.clear();
+    m_plot->clear();
     m_drawn.clear();
     hideLines();
 }
@@ -190,7 +158,8 @@ void TFrmRep::PDrawJournal(const JournalRows& rows, double lo, double hi)
     // After a fixation the journal is the one drawn plus a row, against the same limits: draw only the
     // new point. The picture and the statistics are those of a full redraw; a long shift's journal
     // would otherwise be redrawn whole at every tightening.
-    const bool oneRowAdded = m_linesShown && lo == m_lines[0] && hi == m_lines[1] && m_drawn.size() == n - 1 &&
+    const bool oneRowAdded = m_linesShown && lo == m_lines[0] && hi == m_lines[1] &&
+                             m_drawn.size() == n - 1 &&
                              std::equal(m_drawn.cbegin(), m_drawn.cend(), rows.cbegin());
     if (oneRowAdded) {
         const double v = parseReal(rows.last().value);
@@ -274,38 +243,11 @@ void TFrmRep::updateRanges()
         lines[i]->replace(QList<QPointF>{{xlo, m_lines[i]}, {xhi, m_lines[i]}});
         lines[i]->setVisible(m_linesShown);
     }
-    scheduleMarks();
-}
-
-void TFrmRep::scheduleMarks()
-{
-    // Every new row moves every mark (the point axis grows); placing them once per turn of the event
-    // loop instead of at every redraw keeps a long journal's fixations cheap.
-    if (m_marksPending)
-        return;
-    m_marksPending = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_marksPending)
-            placeLabels();
-    });
-}
-
-void TFrmRep::placeLabels() const
-{
-    m_marksPending = false;
-    QChart* chart = Chart->chart();
-    for (int i = 0; i < m_labels.size() && i < serMain->count(); ++i) {
-        const QPointF at = chart->mapToPosition(serMain->at(i), serMain);
-        m_markers[i]->setPos(at);
-        const QRectF box = m_labels[i]->boundingRect();
-        m_labels[i]->setPos(at.x() - box.width() / 2, at.y() - box.height() - kMarkerSize / 2);
-    }
+    m_plot->refresh();
 }
 
 QPixmap TFrmRep::picture() const
 {
-    if (m_marksPending)
-        placeLabels();
     return Chart->grab();
 }
 
@@ -316,18 +258,17 @@ int TFrmRep::pointCount() const
 
 QList<QColor> TFrmRep::pointColors() const
 {
-    QList<QColor> out;
-    for (const auto* m : m_markers)
-        out << m->brush().color();
-    return out;
+    return m_plot->colors();
 }
 
 QStringList TFrmRep::labelTexts() const
 {
-    QStringList out;
-    for (const auto* l : m_labels)
-        out << l->text();
-    return out;
+    return m_plot->labels();
+}
+
+QList<QPointF> TFrmRep::linePoints() const
+{
+    return m_plot->linePoints(Chart->devicePixelRatioF());
 }
 
 QList<double> TFrmRep::linePositions() const
@@ -339,15 +280,12 @@ QList<double> TFrmRep::linePositions() const
 
 void TFrmRep::miSaveToFileClick()
 {
-    const QString name = m_prompts.askSaveFileName(spdRep);
-    if (name.isEmpty())
-        return;
-    saveBitmapFile(picture().toImage(), name);
+    savePictureFile(m_prompts, spdRep, [this] { return picture(); });
 }
 
 void TFrmRep::miSaveToClipboardClick()
 {
-    QGuiApplication::clipboard()->setPixmap(picture());
+    copyPictureToClipboard(picture());
 }
 
 // ---- The journal report ----

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "charts/JournalRows.h"
-#include "common/Prompts.h"
 #include "charts/report/PageModel.h"
 #include "charts/report/Report.h"
+#include "common/Prompts.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -15,10 +15,9 @@
 
 class QAction;
 class QChartView;
-class QGraphicsSimpleTextItem;
+class JournalPlot;
 class QLineSeries;
 class QMenu;
-class QGraphicsPolygonItem;
 class QValueAxis;
 
 // The journal chart: one point per journal row at x = 1..n, joined by a dark-green line, each with a
@@ -52,8 +51,11 @@ public:
     QStringList labelTexts() const;
     // Positions of the lower, upper and middle lines; empty while they are hidden.
     QList<double> linePositions() const;
+    // The points the line is stroked through on the screen, in the chart's coordinates.
+    QList<QPointF> linePoints() const;
 
     QChartView* Chart;
+    // Every point, and the line's pen. It is not one of the chart's series: m_plot draws it.
     QLineSeries* serMain;
     QLineSeries* serLimL;
     QLineSeries* serLimH;
@@ -112,15 +114,12 @@ private:
     void hideLines();
     void updateRanges();
     void updateStatistics(double lo, double hi);
-    void scheduleMarks();
-    void placeLabels() const;
 
     Prompts& m_prompts;
     QValueAxis* m_valueAxis;
     QValueAxis* m_pointAxis;
-    QList<QGraphicsPolygonItem*> m_markers;
-    mutable bool m_marksPending = false;
-    QList<QGraphicsSimpleTextItem*> m_labels;
+    // The line, the diamonds and the labels.
+    JournalPlot* m_plot;
     double m_lines[3] = {0, 0, 0};
     bool m_linesShown = false;
     // The rows the points stand for.

@@ -2,17 +2,15 @@
 
 #include "charts/ChartFiles.h"
 #include "charts/ColumnReduction.h"
+#include "charts/PictureMenu.h"
 #include "common/FileWrite.h"
 #include "common/Guard.h"
 
-#include <QAction>
 #include <QChart>
 #include <QChartView>
-#include <QClipboard>
 #include <QGraphicsLayout>
-#include <QGuiApplication>
 #include <QLineSeries>
-#include <QMenu>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -86,24 +84,17 @@ TFrmTrk::TFrmTrk(Prompts& prompts, QWidget* parent)
 
     setUpAxes();
 
-    pmTrk = new QMenu(this);
-    pmTrk->setObjectName(QStringLiteral("pmTrk"));
-    miSaveToFile = pmTrk->addAction(QStringLiteral("Сохранить трек в bmp-файл"));
-    miSaveToFile->setObjectName(QStringLiteral("miSaveToFile"));
-    miSaveToClipboard = pmTrk->addAction(QStringLiteral("Сохранить трек в карман"));
-    miSaveToClipboard->setObjectName(QStringLiteral("miSaveToClipboard"));
-    connect(miSaveToFile, &QAction::triggered, this,
-            [this] { guarded(m_prompts, [this] { miSaveToFileClick(); }); });
-    connect(miSaveToClipboard, &QAction::triggered, this,
-            [this] { guarded(m_prompts, [this] { miSaveToClipboardClick(); }); });
-    Chart->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Chart, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { pmTrk->popup(Chart->mapToGlobal(pos)); });
+    const PictureMenu menu = addPictureMenu(
+        this, Chart, m_prompts, QStringLiteral("pmTrk"), QStringLiteral("Сохранить трек в bmp-файл"),
+        QStringLiteral("Сохранить трек в карман"), [this] { miSaveToFileClick(); },
+        [this] { miSaveToClipboardClick(); });
+    pmTrk = menu.menu;
+    miSaveToFile = menu.saveToFile;
+    miSaveToClipboard = menu.saveToClipboard;
     Chart->viewport()->installEventFilter(this);
 
     // The picture dialog preselects bitmaps; the track file dialog preselects all files.
-    spdTrk.defaultSuffix = QStringLiteral("bmp");
-    spdTrk.filters = qtFileFilters(QStringLiteral("All files (*.*)|*.*|Bitmaps (*.bmp)|*.bmp"), 1);
+    spdTrk = pictureSaveDialog();
     spdTrk.confirmOverwrite = false;
     SaveDialog.title = QStringLiteral("Укажите файл данных трека");
     SaveDialog.defaultSuffix = QStringLiteral("csv");
@@ -260,13 +251,10 @@ QPixmap TFrmTrk::picture() const
 
 void TFrmTrk::miSaveToFileClick()
 {
-    const QString fileName = m_prompts.askSaveFileName(spdTrk);
-    if (fileName.isEmpty())
-        return;
-    saveBitmapFile(picture().toImage(), fileName);
+    savePictureFile(m_prompts, spdTrk, [this] { return picture(); });
 }
 
 void TFrmTrk::miSaveToClipboardClick()
 {
-    QGuiApplication::clipboard()->setPixmap(picture());
+    copyPictureToClipboard(picture());
 }

@@ -1,6 +1,8 @@
-// Pictures of the track chart at the station panel's size, for a person to look at:
-// chart_snapshots [folder] writes track-right.png, track-left.png, track-one.png and track-empty.png.
+// Pictures of the chart frames at the station panel's size, for a person to look at:
+// chart_snapshots [folder] writes track-right.png, track-left.png, track-one.png, track-empty.png,
+// journal-short.png and journal-long.png.
 #include "tests/charts/ChartsTestSupport.h"
+#include "charts/FrameRep.h"
 #include "charts/FrameTrk.h"
 #include "common/Prompts.h"
 
@@ -43,10 +45,25 @@ QList<float> tightening(float sign)
     return samples;
 }
 
-void snapshot(TFrmTrk& frame, const QString& fileName)
+template <class Frame>
+void snapshot(Frame& frame, const QString& fileName)
 {
     QCoreApplication::processEvents();
     frame.picture().save(fileName, "PNG");
+}
+
+// A shift's journal: torques scattered about 25 Nm, every fortieth one outside the band 22..28.
+JournalRows journal(int count)
+{
+    QRandomGenerator random(7);
+    JournalRows rows;
+    for (int i = 1; i <= count; ++i) {
+        double v = 25 + random.bounded(2.0) - 1;
+        if (i % 40 == 0)
+            v += i % 80 ? 4 : -4;
+        rows.append({QString::number(i), QLocale().toString(v, 'f', 2)});
+    }
+    return rows;
 }
 
 } // namespace
@@ -71,5 +88,13 @@ int main(int argc, char** argv)
     frame.setValueAxisTitle(QStringLiteral("Момент, Нм"));
     frame.PDrawGraph(trackBytes({12.34f}), 0);
     snapshot(frame, folder.filePath(QStringLiteral("track-one.png")));
+
+    TFrmRep rep(prompts);
+    rep.resize(596, 469);
+    rep.show();
+    rep.PDrawJournal(journal(12), 22, 28);
+    snapshot(rep, folder.filePath(QStringLiteral("journal-short.png")));
+    rep.PDrawJournal(journal(3000), 22, 28);
+    snapshot(rep, folder.filePath(QStringLiteral("journal-long.png")));
     return 0;
 }

@@ -1,17 +1,24 @@
 #pragma once
 
-#include "common/Errors.h"
 #include "charts/FrameRep.h"
+#include "common/Errors.h"
 #include "tests/support/LocaleScope.h"
 #include "tests/support/ScriptedPrompts.h"
 
 #include <QChart>
 #include <QChartView>
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineSeries>
+#include <QMenu>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QValueAxis>
+#include <cmath>
+#include <map>
+#include <numeric>
 
 // The journal chart: points, colours, labels, band lines, range and statistics.
 class TestFrameRep : public QObject
@@ -24,6 +31,34 @@ class TestFrameRep : public QObject
         for (int i = 0; i < values.size(); ++i)
             out.append({QString::number(i + 1), values[i]});
         return out;
+    }
+
+    // A shift's journal under the C locale: values scattered about 25, every fortieth outside 22..28.
+    static JournalRows scattered(int count)
+    {
+        QRandomGenerator random(7);
+        QStringList values;
+        for (int i = 1; i <= count; ++i) {
+            double v = 25 + random.bounded(2.0) - 1;
+            if (i % 40 == 0)
+                v += i % 80 ? 4 : -4;
+            values << QString::number(v, 'f', 2);
+        }
+        return rows(values);
+    }
+
+    // Where the chart puts each point of the journal.
+    static QList<QPointF> placedPoints(const TFrmRep& rep)
+    {
+        QList<QPointF> out;
+        for (const QPointF& p : rep.serMain->points())
+            out << rep.Chart->chart()->mapToPosition(p, rep.serLimL);
+        return out;
+    }
+
+    static bool near(QPointF a, QPointF b)
+    {
+        return qAbs(a.x() - b.x()) < 1e-9 && qAbs(a.y() - b.y()) < 1e-9;
     }
 
 private slots:
@@ -175,6 +210,129 @@ private slots:
         QCOMPARE(prompts.texts(), QStringList{});
     }
 
+    // The context menu's items, in order, and the copy to the clipboard of the chart as it is drawn.
+    void pictureMenuAndClipboard()
+    {
+        ScriptedPrompts prompts;
+        TFrmRep rep(prompts);
+        rep.resize(596, 469);
+        rep.show();
+        rep.PDrawJournal(rows({"10", "12", "17"}), 8, 16);
+        QCOMPARE(rep.pmRep->actions(), (QList<QAction*>{rep.miSaveToFile, rep.miSaveToClipboard}));
+        QCOMPARE(rep.miSaveToFile->text(), QStringLiteral("Сохранить график в bmp-файл"));
+        QCOMPARE(rep.miSaveToClipboard->text(), QStringLiteral("Сохранить график в карман"));
+        QCOMPARE(rep.Chart->contextMenuPolicy(), Qt::CustomContextMenu);
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
+        rep.miSaveToClipboard->trigger();
+        const QImage copied = QGuiApplication::clipboard()->image();
+        QVERIFY(!copied.isNull());
+        QCOMPARE(copied.convertToFormat(QImage::Format_RGB32),
+                 rep.picture().toImage().convertToFormat(QImage::Format_RGB32));
+        QVERIFY(prompts.shown.isEmpty());
+    }
+
+    // Each diamond sits on its point in its own colour, above the line.
+    void diamondsOnTheirPoints()
+    {
+        const LocaleScope c(QLocale::c());
+        ScriptedPrompts prompts;
+        TFrmRep rep(prompts);
+        rep.resize(596, 469);
+        rep.show();
+        rep.PDrawJournal(rows({"10", "12", "17", "7", "14"}), 8, 16);
+        QCoreApplication::processEvents();
+        const QImage picture = rep.picture().toImage();
+        const QList<QPointF> placed = placedPoints(rep);
+        QCOMPARE(placed.size(), 5);
+        for (int i = 0; i < placed.size(); ++i) {
+            const QPoint at = (placed[i] * picture.devicePixelRatio()).toPoint();
+            QCOMPARE(picture.pixelColor(at), rep.pointColors()[i]);
+        }
+    }
+
+    // The line is stroked through, per device-pixel column, the column's first and last point and its
+    // lowest and highest point, all of them points of the journal in row order.
+    void lineKeepsEveryColumnsExtremes_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("short journal, every point") << 12 << QSize(596, 469);
+        QTest::newRow("shift") << 3000 << QSize(596, 469);
+        QTest::newRow("long journal, small chart") << 20000 << QSize(300, 220);
+    }
+    void lineKeepsEveryColumnsExtremes()
+    {
+        QFETCH(int, count);
+        QFETCH(QSize, size);
+        const LocaleScope c(QLocale::c());
+        ScriptedPrompts prompts;
+        TFrmRep rep(prompts);
+        rep.resize(size);
+        rep.show();
+        rep.PDrawJournal(scattered(count), 22, 28);
+        QCoreApplication::processEvents();
+
+        const QList<QPointF> all = placedPoints(rep);
+        const QList<QPointF> line = rep.linePoints();
+        QList<int> onLine;
+        int k = 0;
+        for (const QPointF& p : line) {
+            while (k < all.size() && !near(all[k], p))
+                ++k;
+            QVERIFY2(k < all.size(), "a line point that is not a journal point, or out of order");
+            onLine << k++;
+        }
+
+        struct Extent
+        {
+            int first, last;
+            double top, bottom;
+            bool operator==(const Extent&) const = default;
+        };
+        const qreal ratio = rep.Chart->devicePixelRatioF();
+        const auto extents = [&](const QList<int>& rowsIn) {
+            std::map<int, Extent> byColumn;
+            for (const int r : rowsIn) {
+                const QPointF p = all[r];
+                const auto [it, added] =
+                    byColumn.try_emplace(int(std::floor(p.x() * ratio)), Extent{r, r, p.y(), p.y()});
+                it->second.last = r;
+                it->second.top = std::min(it->second.top, p.y());
+                it->second.bottom = std::max(it->second.bottom, p.y());
+            }
+            return byColumn;
+        };
+        QList<int> every(all.size());
+        std::iota(every.begin(), every.end(), 0);
+        const auto expected = extents(every);
+        QVERIFY(extents(onLine) == expected);
+        QVERIFY2(line.size() <= 4 * qsizetype(expected.size()), qPrintable(QString::number(line.size())));
+        if (count <= 100)
+            QCOMPARE(onLine, every);
+    }
+
+    // A row added to a long journal gives the picture of drawing the journal whole.
+    void addedRowPaintsAsWholeRedraw()
+    {
+        const LocaleScope c(QLocale::c());
+        const JournalRows journal = scattered(3001);
+        ScriptedPrompts prompts;
+        TFrmRep grown(prompts);
+        TFrmRep whole(prompts);
+        for (TFrmRep* rep : {&grown, &whole}) {
+            rep->resize(596, 469);
+            rep->show();
+        }
+        grown.PDrawJournal(journal.first(3000), 22, 28);
+        QCoreApplication::processEvents();
+        grown.PDrawJournal(journal, 22, 28);
+        whole.PDrawJournal(journal, 22, 28);
+        QCoreApplication::processEvents();
+        QCOMPARE(grown.linePoints(), whole.linePoints());
+        QCOMPARE(grown.picture().toImage(), whole.picture().toImage());
+    }
+
     // Drawing a journal one row at a time gives what drawing it whole gives; a changed earlier row or
     // changed limits redraw everything.
     void growingJournalEqualsWholeRedraw_data()
@@ -183,7 +341,8 @@ private slots:
         QTest::addColumn<double>("firstHi");
         QTest::addColumn<QStringList>("then");
         QTest::newRow("one row added") << QStringList{"10", "12"} << 16.0 << QStringList{"10", "12", "17"};
-        QTest::newRow("earlier row differs") << QStringList{"10", "13"} << 16.0 << QStringList{"10", "12", "17"};
+        QTest::newRow("earlier row differs")
+            << QStringList{"10", "13"} << 16.0 << QStringList{"10", "12", "17"};
         QTest::newRow("limits changed") << QStringList{"10", "12"} << 18.0 << QStringList{"10", "12", "17"};
     }
     void growingJournalEqualsWholeRedraw()
