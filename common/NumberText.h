@@ -19,8 +19,9 @@ QString formatGeneral(double value, int precision = 15);
 
 // Fixed-decimals format, the pattern "0", "0.0", "0.00", ...: at least one integer digit and exactly
 // `decimals` decimals. Rounds half away from zero on the value's 15-significant-digit decimal form,
-// so 2.675 gives "2.68" and 2.039 with one decimal gives "2.0". A value that rounds to zero has no
-// minus sign. Negative `decimals` count as none; NaN and infinities are written as formatGeneral does.
+// so 2.675 gives "2.68" and 2.039 with one decimal gives "2.0". A 32-bit float is rounded as the value
+// it holds: 2.675f is 2.67499995... and gives "2.67". A value that rounds to zero has no minus sign.
+// Negative `decimals` count as none; NaN and infinities are written as formatGeneral does.
 QString formatFixed(double value, int decimals);
 
 // A fixed-decimals pattern ("0", "0.00") applied to a value: the count of '0' after the '.' in the

@@ -215,7 +215,8 @@ public:
     void RedrawAll();
     void RedrawDynamic();
 
-    // x rounded to d decimals (at most 18), plain positional notation with the user's decimal separator.
+    // x rounded to d decimals (at most 18) by formatFixed, plain positional notation with the user's
+    // decimal separator.
     static QString FormatFixed(double x, int d);
     // A tick label's text, abbreviated with "k" / "M" when TickValAbbr is on.
     QString FormatTick(double x) const;

@@ -1,13 +1,12 @@
 // Angles, the layout of the dial and the number texts of TAnalogMeter.
 
+#include "common/NumberText.h"
 #include "gauge/AnalogMeter.h"
 
 #include <QFontMetrics>
-#include <QLocale>
-#include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <string>
 
 namespace {
 
@@ -221,56 +220,8 @@ QRect TAnalogMeter::captionBox(int w) const
 
 QString TAnalogMeter::FormatFixed(double x, int d)
 {
-    if (std::isnan(x))
-        return QStringLiteral("Nan");
-    if (std::isinf(x))
-        return x < 0 ? QStringLiteral("-Inf") : QStringLiteral("Inf");
-    d = std::clamp(d, 0, 18);
-
-    // Round the shortest decimal text that reads back as x, half away from zero, so a value shows as it
-    // was written: 0.25 with one decimal is 0.3. Values that are exactly 32-bit floats (the gauge's own
-    // numbers) use the float's shortest text, so 2.675f reads 2.675, not 2.67499995.
-    char buf[64];
-    const float asFloat = float(x);
-    const std::to_chars_result res =
-        std::isfinite(asFloat) && double(asFloat) == x
-            ? std::to_chars(buf, buf + sizeof buf, std::fabs(asFloat), std::chars_format::scientific)
-            : std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific);
-    const std::string sci(buf, res.ptr);
-    const std::size_t ePos = sci.find('e');
-    std::string digits;
-    for (std::size_t i = 0; i < ePos; ++i)
-        if (sci[i] != '.')
-            digits += sci[i];
-    const int exponent = std::stoi(sci.substr(ePos + 1));
-
-    // digits hold x's significant digits; the first one stands for 10^exponent. Keep those down to the
-    // d-th decimal and round on the next one.
-    const int keep = exponent + 1 + d;
-    const int len = int(digits.size());
-    std::string n;
-    if (keep > 0) {
-        n = digits.substr(0, std::size_t(std::min(keep, len)));
-        n.append(std::size_t(std::max(0, keep - len)), '0');
-    }
-    if (keep >= 0 && keep < len && digits[std::size_t(keep)] >= '5') {
-        int i = int(n.size()) - 1;
-        while (i >= 0 && n[std::size_t(i)] == '9')
-            n[std::size_t(i--)] = '0';
-        if (i >= 0)
-            ++n[std::size_t(i)];
-        else
-            n.insert(n.begin(), '1');
-    }
-    if (n.size() < std::size_t(d) + 1)
-        n.insert(0, std::size_t(d) + 1 - n.size(), '0');
-
-    const bool nonZero = n.find_first_not_of('0') != std::string::npos;
-    QString text = x < 0 && nonZero ? QStringLiteral("-") : QString();
-    text += QString::fromLatin1(n.data(), qsizetype(n.size()) - d);
-    if (d > 0)
-        text += QLocale().decimalPoint() + QString::fromLatin1(n.data() + n.size() - d, d);
-    return text;
+    // The same text as the station's readouts of that value.
+    return formatFixed(x, std::min(d, 18));
 }
 
 QString TAnalogMeter::FormatTick(double x) const
@@ -280,5 +231,5 @@ QString TAnalogMeter::FormatTick(double x) const
     // 1500 reads 1k5 and 2.5 million 2M5: the letter stands in for the decimal separator.
     const bool mega = x >= 1000000;
     QString text = FormatFixed(x / (mega ? 1e6 : 1e3), m_tickDigits);
-    return text.replace(QLocale().decimalPoint(), mega ? QStringLiteral("M") : QStringLiteral("k"));
+    return text.replace(decimalSeparator(), mega ? u'M' : u'k');
 }

@@ -10,8 +10,8 @@ packages=(
   libxlsxwriter-dev libusb-1.0-0-dev libbenchmark-dev
   xvfb xauth x11-apps x11-utils imagemagick
   fonts-liberation fonts-crosextra-carlito fonts-dejavu-core
-  poppler-utils python3-openpyxl
-  clang-14 libclang-rt-14-dev
+  poppler-utils python3 python3-openpyxl git
+  clang-14 libclang-rt-14-dev clang-format-14
   umockdev libumockdev-dev g++-mingw-w64-x86-64
 )
 

@@ -1,8 +1,8 @@
 #include "tests/common/TestNumberText.h"
 
 #include "common/Errors.h"
-#include "tests/support/LocaleScope.h"
 #include "common/NumberText.h"
+#include "tests/support/LocaleScope.h"
 
 #include <QTest>
 #include <cmath>
@@ -154,6 +154,55 @@ void TestNumberText::formatFixed()
     QFETCH(QString, expected);
     LocaleScope scope(locale);
     QCOMPARE(::formatFixed(value, decimals), expected);
+}
+
+void TestNumberText::formatFixedFloat_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<float>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("expected");
+
+    struct Row
+    {
+        const char* name;
+        float value;
+        int decimals;
+        const char* expected;
+    };
+    // Readouts and gauges show 32-bit floats. The text rounds the value the float holds, not the
+    // shortest decimal that reads back as that float: 2.675f is 2.67499995..., so it shows 2.67.
+    const Row rows[] = {
+        {"2.675f holds 2.67499995", 2.675f, 2, "2.67"},
+        {"1.005f holds 1.00499999", 1.005f, 2, "1.00"},
+        {"0.45f holds 0.449999988", 0.45f, 1, "0.4"},
+        {"0.55f holds 0.550000012", 0.55f, 1, "0.6"},
+        {"exact half of the last decimal", 0.125f, 2, "0.13"},
+        {"negative exact half", -0.125f, 2, "-0.13"},
+        {"half to a whole number", 2.5f, 0, "3"},
+        {"negative half to a whole number", -2.5f, 0, "-3"},
+        {"largest half a float holds", 8388607.5f, 0, "8388608"},
+        {"negative zero", -0.0f, 2, "0.00"},
+        {"negative rounding to zero", -0.004f, 2, "0.00"},
+        {"123456789f holds 123456792", 123456789.0f, 1, "123456792.0"},
+        {"1e15f holds 999999986991104", 1e15f, 2, "999999986991104.00"},
+        {"largest whole float below 2^24", 16777215.0f, 2, "16777215.00"},
+    };
+    for (const auto& [tag, locale] : separatorLocales()) {
+        for (const Row& r : rows)
+            QTest::addRow("%s, %s", tag, r.name)
+                << locale << r.value << r.decimals << inLocale(QString::fromUtf8(r.expected), locale);
+    }
+}
+
+void TestNumberText::formatFixedFloat()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(float, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, expected);
+    LocaleScope scope(locale);
+    QCOMPARE(::formatFixed(double(value), decimals), expected);
 }
 
 void TestNumberText::formatPattern_data()

@@ -12,6 +12,8 @@ private slots:
     void formatGeneral();
     void formatFixed_data();
     void formatFixed();
+    void formatFixedFloat_data();
+    void formatFixedFloat();
     void formatPattern_data();
     void formatPattern();
     void roundTo_data();

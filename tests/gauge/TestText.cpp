@@ -26,7 +26,9 @@ void TestAnalogMeterText::formatFixed_data()
     QTest::newRow("half rounds away from zero") << "C" << 2.5 << 0 << "3";
     QTest::newRow("negative half") << "C" << -2.5 << 0 << "-3";
     QTest::newRow("as written, not as stored (0.25)") << "C" << 0.25 << 1 << "0.3";
-    QTest::newRow("float 2.675 reads 2.675") << "C" << double(2.675f) << 2 << "2.68";
+    // The station's readouts round the value a float holds; the gauge shows the same text.
+    QTest::newRow("float 2.675 holds 2.67499995") << "C" << double(2.675f) << 2 << "2.67";
+    QTest::newRow("float 123456789 holds 123456792") << "C" << double(123456789.0f) << 0 << "123456792";
     QTest::newRow("double 1.005") << "C" << 1.005 << 2 << "1.01";
     QTest::newRow("carry through nines") << "C" << 99.96 << 1 << "100.0";
     QTest::newRow("small value") << "C" << 0.004 << 2 << "0.00";
