@@ -134,7 +134,8 @@ void TFormMain::TimerCheckTimer()
 void TFormMain::ShowNominal(quint32 nominal)
 {
     showState(QString());
-    m_panels[0]->setText(Supervision::nominalText(nominal, FrmTst1->station().EdizmNm, FrmTst1->station().EdizmFactor));
+    m_panels[0]->setText(
+        Supervision::nominalText(nominal, FrmTst1->station().EdizmNm, FrmTst1->station().EdizmFactor));
 }
 
 void TFormMain::stopStation()

@@ -1,10 +1,10 @@
 #include "app/Application.h"
-#include "common/Clock.h"
-#include "link/Data.h"
-#include "link/sim/DemoRig.h"
-#include "common/IniFile.h"
 #include "app/Main.h"
 #include "app/QtPrompts.h"
+#include "common/Clock.h"
+#include "common/IniFile.h"
+#include "link/Data.h"
+#include "link/sim/DemoRig.h"
 #if defined(ZETRA_BRIDGE_LIBUSB)
 #include "link/usb/UsbBridgeLibrary.h"
 #elif defined(ZETRA_BRIDGE_VENDOR_DLL)

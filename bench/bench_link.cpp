@@ -33,8 +33,7 @@ struct StreamingBridge
     }
 };
 
-template <bool Bulk>
-void BM_DrainTick(benchmark::State& state)
+template <bool Bulk> void BM_DrainTick(benchmark::State& state)
 {
     StreamingBridge s;
     SampleCutter cutter;
@@ -43,7 +42,7 @@ void BM_DrainTick(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         s.clock.advanceMs(kTickMs);
-        s.sensor->produce(s.bridge.device(0).rx);  // the sensor's work is not the reader's
+        s.sensor->produce(s.bridge.device(0).rx); // the sensor's work is not the reader's
         const int callsBefore = s.bridge.totalCalls();
         state.ResumeTiming();
         if constexpr (Bulk)
@@ -55,8 +54,8 @@ void BM_DrainTick(benchmark::State& state)
     benchmark::DoNotOptimize(sum);
     state.counters["packets/s"] = benchmark::Counter(double(packets), benchmark::Counter::kIsRate);
     // Packets per second divided by the line rate: how many sensors one core could keep up with.
-    state.counters["times_line_rate"] =
-        benchmark::Counter(double(packets) / s.sensor->config().packetsPerSecond, benchmark::Counter::kIsRate);
+    state.counters["times_line_rate"] = benchmark::Counter(
+        double(packets) / s.sensor->config().packetsPerSecond, benchmark::Counter::kIsRate);
 }
 
 void BM_FrameCRC(benchmark::State& state)

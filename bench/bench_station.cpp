@@ -2,19 +2,19 @@
 // sample through PNewValue (scaling, peak, fixation, track), and how many bridge calls that takes.
 // Recording a tightening into a long journal: the core alone (the row and the statistics), and the
 // station window with its journal chart redrawn and painted.
-#include "common/Clock.h"
-#include "link/Data.h"
 #include "charts/FrameRep.h"
-#include "station/FrameTst.h"
-#include "station/Station.h"
+#include "common/Clock.h"
 #include "common/Prompts.h"
+#include "link/Data.h"
 #include "link/sim/SimBridge.h"
 #include "link/sim/SimSensor.h"
 #include "link/sim/TighteningProfile.h"
+#include "station/FrameTst.h"
+#include "station/Station.h"
 
 #include <QApplication>
-#include <QPixmap>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -57,7 +57,7 @@ void BM_PollingTick(benchmark::State& state)
         state.PauseTiming();
         clock.advanceMs(200);
         const qint64 before = sensor->packetsProduced();
-        sensor->produce(bridge.device(0).rx);  // the sensor's side is not the station's cost
+        sensor->produce(bridge.device(0).rx); // the sensor's side is not the station's cost
         const int callsBefore = bridge.totalCalls();
         state.ResumeTiming();
         st.TimerOprosTimer();

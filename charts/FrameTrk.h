@@ -1,8 +1,8 @@
 #pragma once
 
 #include "charts/AxisRange.h"
-#include "common/Prompts.h"
 #include "charts/TrackModel.h"
+#include "common/Prompts.h"
 
 #include <QFrame>
 #include <QPixmap>

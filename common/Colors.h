@@ -28,7 +28,10 @@ constexpr TColor clBtnShadow = kSystemColorFlag | 0x10;
 constexpr TColor clBtnHighlight = kSystemColorFlag | 0x14;
 constexpr TColor cl3DLight = kSystemColorFlag | 0x16;
 
-constexpr bool isSystemColor(TColor c) { return (c & kSystemColorFlag) != 0; }
+constexpr bool isSystemColor(TColor c)
+{
+    return (c & kSystemColorFlag) != 0;
+}
 
 // Builds the blue-green-red value of an RGB triple.
 constexpr TColor rgbToColor(int r, int g, int b)

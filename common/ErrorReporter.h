@@ -22,8 +22,7 @@ public:
     explicit ErrorReporter(Prompts& prompts, QObject* parent = nullptr);
 
     // Runs a handler; an error it does not catch ends it and is reported.
-    template <class F>
-    void run(F&& handler)
+    template <class F> void run(F&& handler)
     {
         try {
             std::forward<F>(handler)();
@@ -34,8 +33,7 @@ public:
 
     // Runs a handler of the operator's own action: its error is shown at once, as the operator expects
     // after a click, unless the same text is already on screen.
-    template <class F>
-    void runNow(F&& handler)
+    template <class F> void runNow(F&& handler)
     {
         try {
             std::forward<F>(handler)();

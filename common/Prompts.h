@@ -7,11 +7,11 @@
 struct FileDialogSpec
 {
     QString title;
-    QString defaultSuffix;  // without the dot: "torq", "csv"
+    QString defaultSuffix; // without the dot: "torq", "csv"
     // Qt filter strings, the first one selected: "Torque Log File (*.torq)", "All files (*)".
     QStringList filters;
-    QString directory;      // initial folder; empty: the dialog's own choice
-    QString fileName;       // proposed name
+    QString directory; // initial folder; empty: the dialog's own choice
+    QString fileName;  // proposed name
     bool confirmOverwrite = true;
 };
 

@@ -11,8 +11,8 @@
 //     saved, every other key reads as before, every line that was not rewritten is still in the file,
 //     and the file is UTF-8.
 
-#include "fuzz/FuzzSupport.h"
 #include "common/IniFile.h"
+#include "fuzz/FuzzSupport.h"
 #include "tests/support/LocaleScope.h"
 
 #include <QSet>

@@ -10,14 +10,14 @@
 // good journal file then loads with exactly its rows: the station stays usable.
 
 #include "common/Clock.h"
-#include "link/Data.h"
 #include "common/Errors.h"
-#include "station/FrameTst.h"
 #include "fuzz/FuzzSupport.h"
+#include "link/Data.h"
+#include "link/sim/SimBridge.h"
+#include "station/FrameTst.h"
 #include "tests/support/LocaleScope.h"
 #include "tests/support/RecordingServer.h"
 #include "tests/support/ScriptedPrompts.h"
-#include "link/sim/SimBridge.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -123,7 +123,8 @@ void loadOnce(Rig& s, const QByteArray& bytes, const QString& fileName)
     if (!entered) {
         // A file that fails changes nothing of the live station.
         FUZZ_CHECK(st.station().journal().isEmpty(), "rows left by a failed load");
-        FUZZ_CHECK(st.edLoBorder->text() == lo && st.edHiBorder->text() == hi && st.edFxBorder->text() == threshold,
+        FUZZ_CHECK(st.edLoBorder->text() == lo && st.edHiBorder->text() == hi &&
+                       st.edFxBorder->text() == threshold,
                    "limits \"%s\" \"%s\" after a failed load", qPrintable(st.edLoBorder->text()),
                    qPrintable(st.edHiBorder->text()));
         FUZZ_CHECK(st.rbNm->isChecked() && st.station().EdizmNm && st.station().NominalEdizm == 0,

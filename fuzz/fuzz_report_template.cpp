@@ -7,10 +7,10 @@
 // coordinate limits, sane font sizes and frame widths, and number patterns the formatter
 // understands, which then format any value into digits, a sign and the chosen separator.
 
-#include "fuzz/FuzzSupport.h"
 #include "charts/report/NumberPattern.h"
 #include "charts/report/ReportErrors.h"
 #include "charts/report/TemplateReader.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <QSet>
 #include <cmath>

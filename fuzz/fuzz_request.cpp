@@ -16,11 +16,11 @@
 // waiting for the next exchange.
 
 #include "common/Clock.h"
-#include "link/Data.h"
 #include "fuzz/FuzzSupport.h"
-#include "tests/support/ScriptedPrompts.h"
+#include "link/Data.h"
 #include "link/sim/SimBridge.h"
 #include "link/sim/SimSensor.h"
+#include "tests/support/ScriptedPrompts.h"
 
 #include <QList>
 #include <QTimer>

@@ -5,9 +5,9 @@
 
 #include "common/Clock.h"
 #include "common/IniFile.h"
-#include "station/JournalFile.h"
 #include "link/SensorFrame.h"
 #include "link/sim/SimSensor.h"
+#include "station/JournalFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -50,7 +50,8 @@ public:
     virtual qint32 Open(quint32 deviceNum, SiHandle* handle) = 0;
     virtual qint32 Close(SiHandle handle) = 0;
     virtual qint32 Read(SiHandle handle, void* buffer, quint32 bytesToRead, quint32* bytesReturned) = 0;
-    virtual qint32 Write(SiHandle handle, const void* buffer, quint32 bytesToWrite, quint32* bytesWritten) = 0;
+    virtual qint32 Write(SiHandle handle, const void* buffer, quint32 bytesToWrite,
+                         quint32* bytesWritten) = 0;
     virtual qint32 FlushBuffers(SiHandle handle, quint8 flushTransmit, quint8 flushReceive) = 0;
     // Time-outs are global to the library, not per device.
     virtual qint32 SetTimeouts(quint32 readTimeout, quint32 writeTimeout) = 0;

@@ -50,10 +50,10 @@ TDM::TDM(BridgeLibrary& library, Prompts& prompts, Clock& clock, const QString& 
     TimerTimeout->setSingleShot(false);
     connect(TimerTimeout, &QTimer::timeout, this, &TDM::TimerTimeoutTimer);
 
-    USBX->SetBaudRate(26);  // 500000 baud
-    USBX->SetDataBits(3);   // eight
-    USBX->SetStopBits(0);   // one
-    USBX->SetParity(2);     // even
+    USBX->SetBaudRate(26); // 500000 baud
+    USBX->SetDataBits(3);  // eight
+    USBX->SetStopBits(0);  // one
+    USBX->SetParity(2);    // even
 }
 
 TDM::~TDM()

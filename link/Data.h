@@ -30,11 +30,11 @@ public:
     // Results of Request().
     enum RequestResult : int {
         ReplyOk = 0,
-        ReplyTimedOut = -1,   // fewer than 8 bytes when the reply time was over
-        ReplyWrongSize = -2,  // other than exactly 8 bytes waiting
+        ReplyTimedOut = -1,  // fewer than 8 bytes when the reply time was over
+        ReplyWrongSize = -2, // other than exactly 8 bytes waiting
         ReplyWrongCommand = -3,
         ReplyWrongCRC = -4,
-        BridgeClosed = -5,    // nothing sent: no device open
+        BridgeClosed = -5, // nothing sent: no device open
     };
 
     // `library`, `prompts` and `clock` must outlive the data module. The settings file is opened on

@@ -25,8 +25,7 @@
 class SampleCutter
 {
 public:
-    template <class Source, class Sink>
-    int drain(Source& source, Sink&& onSample)
+    template <class Source, class Sink> int drain(Source& source, Sink&& onSample)
     {
         const qint32 queued = source.RxQueueCount();
         // A failed count counts nothing, not even the bytes kept from an earlier tick: the rule would
@@ -46,11 +45,11 @@ public:
         int packets = 0;
         const auto keepRest = [&] { m_pending.assign(buf + pos, buf + have); };
         try {
-            have = total - quint32(qMax(queued, 0));  // bytes carried over
+            have = total - quint32(qMax(queued, 0)); // bytes carried over
             if (have < total - 2) {
                 have += source.Read(buf + have, total - 2 - have);
                 if (have < total - 2)
-                    total = have;  // the bridge gave less than it counted: the rest has not arrived
+                    total = have; // the bridge gave less than it counted: the rest has not arrived
             }
             while (total - pos >= quint32(kSamplePacketSize)) {
                 if (buf[pos++] != SAMPLE_MARKER)
@@ -60,7 +59,7 @@ public:
                     const quint32 got = source.Read(buf + have, want);
                     have += got;
                     if (got < want) {
-                        --pos;  // the marker waits for its value bytes
+                        --pos; // the marker waits for its value bytes
                         break;
                     }
                 }
@@ -87,8 +86,7 @@ private:
 
 // The rule as worded, one library read per byte. Kept as the reference that drain() is checked
 // against; too slow for the polling tick.
-template <class Source, class Sink>
-int drainByteByByte(Source& source, Sink&& onSample)
+template <class Source, class Sink> int drainByteByByte(Source& source, Sink&& onSample)
 {
     qint32 count = source.RxQueueCount();
     int packets = 0;

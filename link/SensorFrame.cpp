@@ -20,8 +20,8 @@ constexpr std::array<quint16, 256> kTable = makeTable();
 
 SensorFrame::Bytes SensorFrame::toBytes() const
 {
-    return {quint8(Data), quint8(Data >> 8), quint8(Data >> 16), quint8(Data >> 24),
-            quint8(Command), quint8(Command >> 8), quint8(CRC), quint8(CRC >> 8)};
+    return {quint8(Data),    quint8(Data >> 8),    quint8(Data >> 16), quint8(Data >> 24),
+            quint8(Command), quint8(Command >> 8), quint8(CRC),        quint8(CRC >> 8)};
 }
 
 SensorFrame SensorFrame::fromBytes(const quint8* b)

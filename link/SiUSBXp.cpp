@@ -19,16 +19,15 @@ const QString kCallPrefix = QStringLiteral("Ошибка при вызове ");
 const QString kLineControlContext = QStringLiteral("SI_SetLineControl");
 
 constexpr std::array<quint32, 29> kBaudRates = {
-    300,   600,   1200,  1800,  2400,   4000,   4800,   7200,   9600,   14400,
-    16000, 19200, 28800, 38400, 51200,  56000,  57600,  64000,  76800,  115200,
+    300,    600,    1200,   1800,   2400,   4000,   4800,   7200,   9600,   14400,
+    16000,  19200,  28800,  38400,  51200,  56000,  57600,  64000,  76800,  115200,
     128000, 153600, 230400, 250000, 256000, 460800, 500000, 576000, 921600,
 };
 constexpr std::array<quint16, 5> kParityBits = {0x0000, 0x0010, 0x0020, 0x0030, 0x0040};
 constexpr std::array<quint16, 3> kStopBits = {0x0000, 0x0001, 0x0002};
 constexpr std::array<quint16, 4> kDataBits = {0x0500, 0x0600, 0x0700, 0x0800};
 
-template <std::size_t N>
-quint16 entry(const std::array<quint16, N>& table, quint8 index)
+template <std::size_t N> quint16 entry(const std::array<quint16, N>& table, quint8 index)
 {
     // An index beyond the table adds no bits; the chip then rejects the word itself.
     return index < N ? table[index] : 0;
@@ -39,24 +38,42 @@ quint16 entry(const std::array<quint16, N>& table, quint8 index)
 QString StatusName(qint32 status, const QString& systemErrorText)
 {
     switch (status) {
-    case SI_SUCCESS: return QStringLiteral("SI_SUCCESS");
-    case SI_INVALID_HANDLE: return QStringLiteral("SI_INVALID_HANDLE");
-    case SI_READ_ERROR: return QStringLiteral("SI_READ_ERROR");
-    case SI_RX_QUEUE_NOT_READY: return QStringLiteral("SI_RX_QUEUE_NOT_READY");
-    case SI_WRITE_ERROR: return QStringLiteral("SI_WRITE_ERROR");
-    case SI_RESET_ERROR: return QStringLiteral("SI_RESET_ERROR");
-    case SI_INVALID_PARAMETER: return QStringLiteral("SI_INVALID_PARAMETER");
-    case SI_INVALID_REQUEST_LENGTH: return QStringLiteral("SI_INVALID_REQUEST_LENGTH");
-    case SI_DEVICE_IO_FAILED: return QStringLiteral("SI_DEVICE_IO_FAILED");
-    case SI_INVALID_BAUDRATE: return QStringLiteral("SI_INVALID_BAUDRATE");
-    case SI_FUNCTION_NOT_SUPPORTED: return QStringLiteral("SI_FUNCTION_NOT_SUPPORTED");
-    case SI_GLOBAL_DATA_ERROR: return QStringLiteral("SI_GLOBAL_DATA_ERROR");
-    case SI_SYSTEM_ERROR_CODE: return QStringLiteral("SI_SYSTEM_ERROR_CODE, ") + systemErrorText;
-    case SI_READ_TIMED_OUT: return QStringLiteral("SI_READ_TIMED_OUT");
-    case SI_WRITE_TIMED_OUT: return QStringLiteral("SI_WRITE_TIMED_OUT");
-    case SI_IO_PENDING: return QStringLiteral("SI_IO_PENDING");
-    case SI_DEVICE_NOT_FOUND: return QStringLiteral("SI_DEVICE_NOT_FOUND");
-    default: return QStringLiteral("UNKNOWN");
+    case SI_SUCCESS:
+        return QStringLiteral("SI_SUCCESS");
+    case SI_INVALID_HANDLE:
+        return QStringLiteral("SI_INVALID_HANDLE");
+    case SI_READ_ERROR:
+        return QStringLiteral("SI_READ_ERROR");
+    case SI_RX_QUEUE_NOT_READY:
+        return QStringLiteral("SI_RX_QUEUE_NOT_READY");
+    case SI_WRITE_ERROR:
+        return QStringLiteral("SI_WRITE_ERROR");
+    case SI_RESET_ERROR:
+        return QStringLiteral("SI_RESET_ERROR");
+    case SI_INVALID_PARAMETER:
+        return QStringLiteral("SI_INVALID_PARAMETER");
+    case SI_INVALID_REQUEST_LENGTH:
+        return QStringLiteral("SI_INVALID_REQUEST_LENGTH");
+    case SI_DEVICE_IO_FAILED:
+        return QStringLiteral("SI_DEVICE_IO_FAILED");
+    case SI_INVALID_BAUDRATE:
+        return QStringLiteral("SI_INVALID_BAUDRATE");
+    case SI_FUNCTION_NOT_SUPPORTED:
+        return QStringLiteral("SI_FUNCTION_NOT_SUPPORTED");
+    case SI_GLOBAL_DATA_ERROR:
+        return QStringLiteral("SI_GLOBAL_DATA_ERROR");
+    case SI_SYSTEM_ERROR_CODE:
+        return QStringLiteral("SI_SYSTEM_ERROR_CODE, ") + systemErrorText;
+    case SI_READ_TIMED_OUT:
+        return QStringLiteral("SI_READ_TIMED_OUT");
+    case SI_WRITE_TIMED_OUT:
+        return QStringLiteral("SI_WRITE_TIMED_OUT");
+    case SI_IO_PENDING:
+        return QStringLiteral("SI_IO_PENDING");
+    case SI_DEVICE_NOT_FOUND:
+        return QStringLiteral("SI_DEVICE_NOT_FOUND");
+    default:
+        return QStringLiteral("UNKNOWN");
     }
 }
 
@@ -74,12 +91,18 @@ quint16 LineControlWord(quint8 parity, quint8 stopBits, quint8 dataBits)
 QString PartNameOf(quint8 partNumber)
 {
     switch (partNumber) {
-    case 1: return QStringLiteral("CP2101");
-    case 2: return QStringLiteral("CP2102");
-    case 3: return QStringLiteral("CP2103");
-    case 4: return QStringLiteral("CP2104");
-    case 5: return QStringLiteral("CP2105");
-    default: return QStringLiteral("UNKNOWN");
+    case 1:
+        return QStringLiteral("CP2101");
+    case 2:
+        return QStringLiteral("CP2102");
+    case 3:
+        return QStringLiteral("CP2103");
+    case 4:
+        return QStringLiteral("CP2104");
+    case 5:
+        return QStringLiteral("CP2105");
+    default:
+        return QStringLiteral("UNKNOWN");
     }
 }
 
@@ -98,7 +121,8 @@ TUSBXpress::~TUSBXpress()
 void TUSBXpress::RaiseUSBXError(const QString& context, qint32 status) const
 {
     const QString systemText = status == SI_SYSTEM_ERROR_CODE ? m_lib.lastSystemErrorText() : QString();
-    throw EUSBXError(context + QStringLiteral(" (") + StatusName(status, systemText) + QLatin1Char(')'), status);
+    throw EUSBXError(context + QStringLiteral(" (") + StatusName(status, systemText) + QLatin1Char(')'),
+                     status);
 }
 
 void TUSBXpress::check(qint32 status, const QString& context)
@@ -114,11 +138,13 @@ bool TUSBXpress::Open(qint32 index)
         Close();
 
     SiHandle handle = kInvalidSiHandle;
-    check(m_lib.Open(quint32(index), &handle), kCallPrefix + QStringLiteral("SI_Open, невозможно открыть устройство"));
+    check(m_lib.Open(quint32(index), &handle),
+          kCallPrefix + QStringLiteral("SI_Open, невозможно открыть устройство"));
     m_handle = handle;
 
     try {
-        check(m_lib.SetBaudRate(m_handle, BaudRateOfIndex(m_baudRate)), kCallPrefix + QStringLiteral("SI_SetBaudRate"));
+        check(m_lib.SetBaudRate(m_handle, BaudRateOfIndex(m_baudRate)),
+              kCallPrefix + QStringLiteral("SI_SetBaudRate"));
         check(m_lib.SetLineControl(m_handle, LineControlWord(m_parity, m_stopBits, m_dataBits)),
               kLineControlContext);
         SetTimeouts(m_readTimeout, m_writeTimeout);
@@ -172,7 +198,8 @@ qint32 TUSBXpress::RxQueueCount()
     if (m_status != SI_SUCCESS)
         return -1;
     // The chip's queue is far below 2 GiB; clamp anyway so a wild count cannot turn negative.
-    return count > quint32(std::numeric_limits<qint32>::max()) ? std::numeric_limits<qint32>::max() : qint32(count);
+    return count > quint32(std::numeric_limits<qint32>::max()) ? std::numeric_limits<qint32>::max()
+                                                               : qint32(count);
 }
 
 quint32 TUSBXpress::Write(const void* buffer, quint32 count)
@@ -214,7 +241,8 @@ qint32 TUSBXpress::GetSerialNumber(qint32 index)
 
 void TUSBXpress::SetRTS(quint8 rtsMaskCode)
 {
-    check(m_lib.SetFlowControl(m_handle, 0, rtsMaskCode, 0, 0, 0, false), kCallPrefix + QStringLiteral("SI_SetFlowControl"));
+    check(m_lib.SetFlowControl(m_handle, 0, rtsMaskCode, 0, 0, 0, false),
+          kCallPrefix + QStringLiteral("SI_SetFlowControl"));
 }
 
 void TUSBXpress::SetBaudRate(quint8 index)
@@ -222,14 +250,16 @@ void TUSBXpress::SetBaudRate(quint8 index)
     if (index == m_baudRate)
         return;
     if (IsOpen())
-        check(m_lib.SetBaudRate(m_handle, BaudRateOfIndex(index)), kCallPrefix + QStringLiteral("SI_SetBaudRate"));
+        check(m_lib.SetBaudRate(m_handle, BaudRateOfIndex(index)),
+              kCallPrefix + QStringLiteral("SI_SetBaudRate"));
     m_baudRate = index;
 }
 
 void TUSBXpress::applyLineControl(quint8 parity, quint8 stopBits, quint8 dataBits)
 {
     if (IsOpen())
-        check(m_lib.SetLineControl(m_handle, LineControlWord(parity, stopBits, dataBits)), kLineControlContext);
+        check(m_lib.SetLineControl(m_handle, LineControlWord(parity, stopBits, dataBits)),
+              kLineControlContext);
 }
 
 void TUSBXpress::SetParity(quint8 index)

@@ -13,8 +13,7 @@ class EUSBXError : public std::runtime_error
 public:
     EUSBXError(const QString& message, qint32 status)
         : std::runtime_error(message.toStdString()), Status(status)
-    {
-    }
+    {}
     QString text() const { return QString::fromUtf8(what()); }
 
     const qint32 Status;

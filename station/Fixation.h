@@ -12,7 +12,7 @@
 struct FixationFields
 {
     float ValueMax = 0;
-    quint8 FxState = 0;  // 0 idle, 1 measuring
+    quint8 FxState = 0; // 0 idle, 1 measuring
     bool MaxFollow = true;
 };
 

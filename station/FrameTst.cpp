@@ -50,8 +50,7 @@ TFrmTst::TFrmTst(TDM& dm, Prompts& prompts, QWidget* parent, std::unique_ptr<Aut
 
 TFrmTst::~TFrmTst() = default;
 
-template <class F>
-void TFrmTst::handler(F&& f)
+template <class F> void TFrmTst::handler(F&& f)
 {
     m_errors.runNow(std::forward<F>(f));
 }
@@ -76,7 +75,8 @@ void TFrmTst::connectHandlers()
     connect(bbFix, &QPushButton::clicked, this, [this] { handler([this] { bbFixClick(); }); });
     connect(sbReportSave, &QToolButton::clicked, this, [this] { handler([this] { sbReportSaveClick(); }); });
     connect(sbReport, &QToolButton::clicked, this, [this] { handler([this] { sbReportClick(); }); });
-    connect(sbReportSaveXLS, &QToolButton::clicked, this, [this] { handler([this] { sbReportSaveXLSClick(); }); });
+    connect(sbReportSaveXLS, &QToolButton::clicked, this,
+            [this] { handler([this] { sbReportSaveXLSClick(); }); });
     connect(sbReportLoad, &QToolButton::clicked, this, [this] { handler([this] { sbReportLoadClick(); }); });
     connect(edLoBorder, &QLineEdit::textChanged, &m_station, &Station::setLoBorder);
     connect(edHiBorder, &QLineEdit::textChanged, &m_station, &Station::setHiBorder);
@@ -99,10 +99,11 @@ void TFrmTst::connectStation()
     connect(&m_station, &Station::loadedNoteChanged, this, &TFrmTst::LoadedNoteChanged);
     connect(&m_station, &Station::showNominalRequested, this, &TFrmTst::ShowNominalRequested);
     // The grid follows the journal to its newest row.
-    connect(&m_station.journal(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int, int last) {
-        vlEditor->selectRow(last);
-        vlEditor->scrollTo(m_station.journal().index(last, 0));
-    });
+    connect(&m_station.journal(), &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int, int last) {
+                vlEditor->selectRow(last);
+                vlEditor->scrollTo(m_station.journal().index(last, 0));
+            });
     connect(&m_station.journal(), &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from) {
         if (from.row() == m_station.journal().size() - 1)
             vlEditor->selectRow(from.row());
@@ -112,9 +113,13 @@ void TFrmTst::connectStation()
 TAnalogMeter* TFrmTst::createMeter(QFrame* panel)
 {
     auto* meter = new TAnalogMeter(panel);
-    // Fills the panel inside its bevel.
-    auto* layout = new QHBoxLayout(panel);
-    layout->setContentsMargins(panel->frameWidth(), panel->frameWidth(), panel->frameWidth(), panel->frameWidth());
+    // Fills the panel inside its bevel; the panel keeps its layout when the gauge is made again.
+    QLayout* layout = panel->layout();
+    if (!layout) {
+        layout = new QHBoxLayout(panel);
+        layout->setContentsMargins(panel->frameWidth(), panel->frameWidth(), panel->frameWidth(),
+                                   panel->frameWidth());
+    }
     layout->addWidget(meter);
     meter->setAngularRange(180);
     meter->setCaption(QStringLiteral("Нм"));
@@ -136,8 +141,11 @@ void TFrmTst::PInit()
     // The zero command's data only has to differ between runs and sends.
     m_random.seed(quint32(QDateTime::currentMSecsSinceEpoch()));
 
-    MeterCur = createMeter(pnCur);
-    MeterMax = createMeter(pnMax);
+    // Set up again (a second PInit) the station keeps its gauges.
+    if (!MeterCur)
+        MeterCur = createMeter(pnCur);
+    if (!MeterMax)
+        MeterMax = createMeter(pnMax);
 
     FrmRep1->PClearGraph();
     FrmTrk1->PClearGraph();
@@ -247,7 +255,8 @@ void TFrmTst::showReadouts()
 
 void TFrmTst::showVerdict(int verdict)
 {
-    static const QString pictures[3] = {zetra::pictures::RangeNo, zetra::pictures::RangeOk, zetra::pictures::RangeEr};
+    static const QString pictures[3] = {zetra::pictures::RangeNo, zetra::pictures::RangeOk,
+                                        zetra::pictures::RangeEr};
     Image1->setPixmap(QPixmap(pictures[qBound(0, verdict, 2)]));
 }
 
@@ -323,7 +332,8 @@ bool TFrmTst::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress && (watched == edLoBorder || watched == edHiBorder)) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        const bool plain = (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
+        const bool plain =
+            (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
         if (enter && plain) {
             if (watched == edLoBorder)
                 handler([this] { edLoBorderKeyDown(); });
@@ -396,7 +406,8 @@ void TFrmTst::bbSetZeroClick()
 void TFrmTst::bbDirectionClick()
 {
     m_station.toggleThreadDir();
-    bbDirection->setText(m_station.ThreadDir == 0 ? QStringLiteral("Правая резьба") : QStringLiteral("Левая резьба"));
+    bbDirection->setText(m_station.ThreadDir == 0 ? QStringLiteral("Правая резьба")
+                                                  : QStringLiteral("Левая резьба"));
 }
 
 void TFrmTst::rbEdizmAnyClick()
@@ -473,7 +484,8 @@ void TFrmTst::sbReportClick()
         return;
     }
     QString title;
-    if (!m_prompts.askText(QStringLiteral("Заголовок отчёта"), QStringLiteral("Введите заголовок отчета"), title))
+    if (!m_prompts.askText(QStringLiteral("Заголовок отчёта"), QStringLiteral("Введите заголовок отчета"),
+                           title))
         return;
     PStartReport(title);
 }
@@ -487,6 +499,6 @@ void TFrmTst::PStartReport(const QString& typedTitle)
         title = m_station.loadedTitle();
         date = m_station.LoadedDate;
     }
-    FrmRep1->PShowReport(m_station.journal().rows(), title, limits.lo, limits.hi, m_station.NominalEdizm, date,
-                         m_station.EdizmNm);
+    FrmRep1->PShowReport(m_station.journal().rows(), title, limits.lo, limits.hi, m_station.NominalEdizm,
+                         date, m_station.EdizmNm);
 }

@@ -168,8 +168,7 @@ private:
     void armPause();
     void showJournalCleared();
     void showJournalLock(bool loaded);
-    template <class F>
-    void handler(F&& f);
+    template <class F> void handler(F&& f);
 
     TDM& m_dm;
     Prompts& m_prompts;

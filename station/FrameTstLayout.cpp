@@ -1,8 +1,8 @@
 // The station's control tree: names, kinds, places, sizes, texts, fonts and the state at start.
 #include "charts/FrameRep.h"
 #include "charts/FrameTrk.h"
-#include "station/FrameTst.h"
 #include "resources/Pictures.h"
+#include "station/FrameTst.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -37,8 +37,7 @@ QFont arial13()
     return pixelFont(QStringLiteral("Arial"), 13);
 }
 
-template <class W>
-W* named(W* w, const char* name)
+template <class W> W* named(W* w, const char* name)
 {
     w->setObjectName(QLatin1String(name));
     return w;
@@ -65,7 +64,8 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, const QRec
     return l;
 }
 
-QLineEdit* editBox(QWidget* parent, const char* name, const QString& text, const QString& hint, const QRect& g)
+QLineEdit* editBox(QWidget* parent, const char* name, const QString& text, const QString& hint,
+                   const QRect& g)
 {
     auto* e = named(new QLineEdit(text, parent), name);
     e->setFont(arial13());
@@ -94,7 +94,8 @@ QFrame* gaugePanel(QWidget* parent, const char* name)
     return p;
 }
 
-QToolButton* toolButton(QWidget* parent, const char* name, int left, const QString& hint, const QString& picture)
+QToolButton* toolButton(QWidget* parent, const char* name, int left, const QString& hint,
+                        const QString& picture)
 {
     auto* b = named(new QToolButton(parent), name);
     b->setGeometry(left, 5, 35, 35);
@@ -133,10 +134,12 @@ void TFrmTst::buildControls()
     GroupBox4 = groupBox(pnControls, "GroupBox4", QStringLiteral(" Контроль интервала "), {8, 291, 384, 100});
     Label1 = label(GroupBox4, "Label1", QStringLiteral("Нижняя гр."), {16, 23, 66, 16});
     Label2 = label(GroupBox4, "Label2", QStringLiteral("Верхняя гр."), {100, 24, 71, 16});
-    edLoBorder = editBox(GroupBox4, "edLoBorder", QStringLiteral("100"),
-                         QStringLiteral("Нижняя граница допускового диапазона; ввод - <Enter>"), {16, 40, 72, 24});
-    edHiBorder = editBox(GroupBox4, "edHiBorder", QStringLiteral("180"),
-                         QStringLiteral("Верхняя граница допускового диапазона; ввод - <Enter>"), {100, 41, 72, 24});
+    edLoBorder =
+        editBox(GroupBox4, "edLoBorder", QStringLiteral("100"),
+                QStringLiteral("Нижняя граница допускового диапазона; ввод - <Enter>"), {16, 40, 72, 24});
+    edHiBorder =
+        editBox(GroupBox4, "edHiBorder", QStringLiteral("180"),
+                QStringLiteral("Верхняя граница допускового диапазона; ввод - <Enter>"), {100, 41, 72, 24});
     bbDirection = named(new QPushButton(QStringLiteral("Правая резьба"), GroupBox4), "bbDirection");
     placeInGroup(bbDirection, 183, 5, 117, 60);
     Image1 = named(new QLabel(GroupBox4), "Image1");
@@ -166,17 +169,20 @@ void TFrmTst::buildControls()
 
     Panel1 = named(new QWidget(GroupBox5), "Panel1");
     Panel1->setFixedHeight(44);
-    sbDeleteLast = toolButton(Panel1, "sbDeleteLast", 8, QStringLiteral("Удалить последний результат и очистить трек"),
-                              zetra::pictures::DeleteLast);
+    sbDeleteLast =
+        toolButton(Panel1, "sbDeleteLast", 8, QStringLiteral("Удалить последний результат и очистить трек"),
+                   zetra::pictures::DeleteLast);
     sbClearAll = toolButton(Panel1, "sbClearAll", 45, QStringLiteral("Очистить журнал и трек"),
                             zetra::pictures::ClearAll);
-    sbReport = toolButton(Panel1, "sbReport", 82, QStringLiteral("Отчет по журналу"), zetra::pictures::Report);
+    sbReport =
+        toolButton(Panel1, "sbReport", 82, QStringLiteral("Отчет по журналу"), zetra::pictures::Report);
     sbReportLoad = toolButton(Panel1, "sbReportLoad", 118, QStringLiteral("Загрузить данные журнала с диска"),
                               zetra::pictures::Load);
     sbReportSave = toolButton(Panel1, "sbReportSave", 155, QStringLiteral("Сохранить данные журнала на диск"),
                               zetra::pictures::Save);
-    sbReportSaveXLS = toolButton(Panel1, "sbReportSaveXLS", 191, QStringLiteral("Сохранить данные журнала в книгу Excel"),
-                                 zetra::pictures::SaveXls);
+    sbReportSaveXLS =
+        toolButton(Panel1, "sbReportSaveXLS", 191, QStringLiteral("Сохранить данные журнала в книгу Excel"),
+                   zetra::pictures::SaveXls);
     journal->addWidget(Panel1);
 
     Panel4 = named(new QWidget(GroupBox5), "Panel4");
@@ -242,7 +248,7 @@ void TFrmTst::buildControls()
     TimerFix = named(new QTimer(this), "TimerFix");
     TimerFix->setInterval(1000);
     TimerFix->setSingleShot(true);
-    TimerFix->setTimerType(Qt::PreciseTimer);  // the pause decides when a tightening is over
+    TimerFix->setTimerType(Qt::PreciseTimer); // the pause decides when a tightening is over
 
     // Tab order: the journal column, the hidden fixation button, the left column, the charts.
     QWidget::setTabOrder(vlEditor, bbFix);

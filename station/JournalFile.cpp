@@ -37,14 +37,16 @@ QString proposedJournalFileName(const QDateTime& at)
 JournalFileReader::JournalFileReader(const QString& fileName) : m_fileName(fileName), m_file(fileName)
 {
     if (!m_file.open(QIODevice::ReadOnly))
-        throw InOutError(QStringLiteral("Не удалось открыть файл \"%1\": %2").arg(fileName, m_file.errorString()));
+        throw InOutError(
+            QStringLiteral("Не удалось открыть файл \"%1\": %2").arg(fileName, m_file.errorString()));
 }
 
 QString JournalFileReader::readLine()
 {
     ++m_lineNumber;
     if (m_file.atEnd())
-        throw InOutError(QStringLiteral("Файл \"%1\" обрывается: нет строки %2.").arg(m_fileName).arg(m_lineNumber));
+        throw InOutError(
+            QStringLiteral("Файл \"%1\" обрывается: нет строки %2.").arg(m_fileName).arg(m_lineNumber));
     // readLine(n) reads at most n - 1 bytes: ask for one more than a line may hold.
     QByteArray line = m_file.readLine(kMaxLineBytes + 2);
     if (line.size() > kMaxLineBytes)
@@ -66,7 +68,8 @@ JournalFileContents readJournalFile(const QString& fileName)
     if (line.startsWith(QLatin1String("EDZM"))) {
         qint32 digit = 0;
         if (line.size() < 5 || !tryParseInteger(line.mid(4, 1), digit))
-            throw ConversionError(QStringLiteral("\"%1\" не является правильной единицей измерения").arg(line));
+            throw ConversionError(
+                QStringLiteral("\"%1\" не является правильной единицей измерения").arg(line));
         c.edizmNm = digit != 0;
         line = file.readLine();
     }

@@ -55,7 +55,7 @@ Capability JournalModel::capability(double lo, double hi) const
     double sum = 0;
     for (const JournalEntry& e : m_entries) {
         if (std::isnan(e.value))
-            parseReal(e.text);  // throws the error this text gives
+            parseReal(e.text); // throws the error this text gives
         sum += e.value;
     }
     const double mean = n > 0 ? sum / n : 0;

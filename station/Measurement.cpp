@@ -18,7 +18,7 @@ bool TrackStream::append(float value)
     if (m_bytes.size() >= kMaxBytes)
         return false;
     if (m_bytes.capacity() < kMaxBytes)
-        m_bytes.reserve(kMaxBytes);  // one allocation per run instead of a growth series in the polling tick
+        m_bytes.reserve(kMaxBytes); // one allocation per run instead of a growth series in the polling tick
     char le[4];
     qToLittleEndian(value, le);
     m_bytes.append(le, 4);

@@ -361,8 +361,9 @@ void Station::loadJournal(const QString& fileName)
     m_loBorder = file.loBorder;
     m_hiBorder = file.hiBorder;
     emit paramsChanged();
-    setLoadedNote(QStringLiteral(" Загружен: ") + (EdizmNm ? formatGeneral(NominalEdizm) + QStringLiteral(" Нм")
-                                                           : formatFixed(NominalEdizm, 2) + QStringLiteral(" кгсм")));
+    setLoadedNote(QStringLiteral(" Загружен: ") +
+                  (EdizmNm ? formatGeneral(NominalEdizm) + QStringLiteral(" Нм")
+                           : formatFixed(NominalEdizm, 2) + QStringLiteral(" кгсм")));
     for (const QString& value : file.values)
         m_journal.append(JournalEntry{value, 0, LoadedDate, EdizmNm, m_loBorder, m_hiBorder});
 

@@ -1,10 +1,10 @@
 #include "charts/report/Report.h"
 
 #include "charts/report/NumberPattern.h"
-#include "common/NumberText.h"
 #include "charts/report/ReportErrors.h"
 #include "charts/report/TemplateReader.h"
 #include "charts/report/TextBlock.h"
+#include "common/NumberText.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,7 +1,7 @@
 #include "charts/report/ReportPainter.h"
 
-#include "common/Errors.h"
 #include "charts/report/TextBlock.h"
+#include "common/Errors.h"
 
 #include <QCoreApplication>
 #include <QPageLayout>

@@ -1,8 +1,8 @@
 #include "charts/report/ReportPreview.h"
 
+#include "charts/report/ReportPainter.h"
 #include "common/Guard.h"
 #include "common/Prompts.h"
-#include "charts/report/ReportPainter.h"
 
 #include <QAction>
 #include <QComboBox>

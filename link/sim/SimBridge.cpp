@@ -8,7 +8,7 @@
 
 namespace {
 constexpr quint32 kSensorBaud = 500000;
-constexpr quint16 kSensorLine = 0x0820;  // 8 data bits, even parity, 1 stop bit
+constexpr quint16 kSensorLine = 0x0820; // 8 data bits, even parity, 1 stop bit
 } // namespace
 
 SimBridge::SimBridge(Clock& clock) : m_clock(clock) {}
@@ -157,7 +157,7 @@ qint32 SimBridge::Open(quint32 deviceNum, SiHandle* handle)
         return SI_DEVICE_NOT_FOUND;
     SimDevice* d = devices[deviceNum];
     if (d->open)
-        return SI_DEVICE_IO_FAILED;  // another program holds it
+        return SI_DEVICE_IO_FAILED; // another program holds it
     d->open = true;
     d->baud = 0;
     d->lineControl = 0;
@@ -218,7 +218,7 @@ qint32 SimBridge::FlushBuffers(SiHandle handle, quint8 flushTransmit, quint8 flu
     if (const qint32 s = resolve(handle, &d))
         return s;
     if (flushReceive) {
-        produce(*d);  // what arrived until now goes too
+        produce(*d); // what arrived until now goes too
         d->rx.clear();
     }
     return SI_SUCCESS;
@@ -251,7 +251,7 @@ qint32 SimBridge::CheckRXQueue(SiHandle handle, quint32* numBytesInQueue, quint3
         return s;
     produce(*d);
     *numBytesInQueue = quint32(d->rx.size());
-    *queueStatus = d->rx.size() > 0 ? 2 : 0;  // 2: data waiting
+    *queueStatus = d->rx.size() > 0 ? 2 : 0; // 2: data waiting
     return SI_SUCCESS;
 }
 

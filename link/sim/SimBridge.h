@@ -16,11 +16,11 @@ class Clock;
 // One bridge chip on the simulated USB bus, with or without a sensor behind it.
 struct SimDevice
 {
-    QByteArray serial;             // the serial-number string
-    quint8 partNumber = 2;         // CP2102
+    QByteArray serial;     // the serial-number string
+    quint8 partNumber = 2; // CP2102
     std::shared_ptr<SimSensor> sensor;
     bool plugged = true;
-    int generation = 0;            // counts unplugs, so handles of an earlier plug-in go stale
+    int generation = 0; // counts unplugs, so handles of an earlier plug-in go stale
 
     // UART state while open.
     bool open = false;
@@ -36,16 +36,28 @@ class SimBridge final : public BridgeLibrary
 {
 public:
     enum class Op {
-        GetNumDevices, GetProductString, Open, Close, Read, Write, FlushBuffers, SetTimeouts,
-        GetTimeouts, CheckRXQueue, SetBaudRate, SetLineControl, SetFlowControl, GetPartNumber,
+        GetNumDevices,
+        GetProductString,
+        Open,
+        Close,
+        Read,
+        Write,
+        FlushBuffers,
+        SetTimeouts,
+        GetTimeouts,
+        CheckRXQueue,
+        SetBaudRate,
+        SetLineControl,
+        SetFlowControl,
+        GetPartNumber,
     };
     static constexpr int kOpCount = 14;
 
     struct Call
     {
         Op op;
-        quint32 a = 0;  // first argument of interest (baud, line word, RTS mask, byte count ...)
-        QByteArray data;  // bytes written
+        quint32 a = 0;   // first argument of interest (baud, line word, RTS mask, byte count ...)
+        QByteArray data; // bytes written
     };
 
     explicit SimBridge(Clock& clock);

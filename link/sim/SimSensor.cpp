@@ -60,7 +60,7 @@ void SimSensor::hostWrites(const quint8* data, std::size_t n, bool lineOk, ByteQ
 {
     if (!lineOk)
         return;
-    produce(rx);  // what was streamed before the command arrived stays ahead of its effect
+    produce(rx); // what was streamed before the command arrived stays ahead of its effect
     m_input.append(reinterpret_cast<const char*>(data), qsizetype(n));
     while (m_input.size() >= SensorFrame::kSize) {
         handleFrame(reinterpret_cast<const quint8*>(m_input.constData()), rx);
@@ -72,7 +72,7 @@ void SimSensor::handleFrame(const quint8* bytes, ByteQueue& rx)
 {
     const SensorFrame f = SensorFrame::fromBytes(bytes);
     if (FrameCRC(f, 3) != f.CRC || (f.Command & kRequestBits) != kRequestBits) {
-        m_input.clear();  // out of step: start afresh with the next write
+        m_input.clear(); // out of step: start afresh with the next write
         return;
     }
     ++m_framesReceived[f.Command];

@@ -28,11 +28,11 @@ public:
     enum class ReplyFault {
         None,
         NoReply,
-        WrongCommand,  // command word with bit 14 still set
+        WrongCommand, // command word with bit 14 still set
         WrongCRC,
-        ExtraByte,     // nine bytes
-        MissingByte,   // seven bytes
-        RandomBytes,   // eight bytes of noise
+        ExtraByte,   // nine bytes
+        MissingByte, // seven bytes
+        RandomBytes, // eight bytes of noise
     };
 
     explicit SimSensor(Clock& clock);
@@ -83,11 +83,11 @@ private:
     std::mt19937 m_rng{12345};
 
     qint64 m_powerUpNs = 0;
-    QByteArray m_input;  // bytes of an incomplete frame
+    QByteArray m_input; // bytes of an incomplete frame
     bool m_streaming = false;
     int m_leaveFrames = 0;
     qint64 m_streamStartNs = 0;
-    qint64 m_produced = 0;  // packets since the stream started
+    qint64 m_produced = 0; // packets since the stream started
     qint16 m_zeroRaw = 0;
     QByteArray m_injected;
 

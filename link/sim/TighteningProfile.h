@@ -14,14 +14,14 @@ public:
     struct Shape
     {
         double meanPeakNm = 30.0;
-        double peakSpreadNm = 4.0;     // standard deviation of the peaks
-        double riseSeconds = 1.0;      // +-20 %
+        double peakSpreadNm = 4.0; // standard deviation of the peaks
+        double riseSeconds = 1.0;  // +-20 %
         double holdSeconds = 0.1;
         double releaseSeconds = 0.3;
         double restSecondsMin = 2.0;
         double restSecondsMax = 4.0;
-        double noiseNm = 0.02;         // reading noise, always present
-        double offsetNm = 0.37;        // what the unloaded sensor reads before it is zeroed
+        double noiseNm = 0.02;  // reading noise, always present
+        double offsetNm = 0.37; // what the unloaded sensor reads before it is zeroed
     };
 
     explicit TighteningProfile(quint32 seed = 1);

@@ -1,7 +1,7 @@
 #include "link/usb/UsbBridgeLibrary.h"
 
-#include "link/usb/Cp210x.h"
 #include "common/Logging.h"
+#include "link/usb/Cp210x.h"
 #include "link/usb/ReceiveRing.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #include "station/export/JournalExport.h"
 
 #include "common/DateTimeText.h"
-#include "station/export/ExcelModule.h"
 #include "common/Logging.h"
 #include "common/NumberText.h"
 #include "common/Prompts.h"
+#include "station/export/ExcelModule.h"
 
 namespace {
 

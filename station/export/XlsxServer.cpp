@@ -509,9 +509,8 @@ bool spreadsheetProgramRegistered()
     if (xdgMime.isEmpty())
         return false;
     QProcess p;
-    p.start(xdgMime,
-            {QStringLiteral("query"), QStringLiteral("default"),
-             QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet")});
+    p.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"),
+                      QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet")});
     if (!p.waitForStarted(3000))
         return false;
     if (!p.waitForFinished(5000)) {

@@ -22,7 +22,8 @@ private slots:
 
         QTimer failing;
         failing.setSingleShot(true);
-        connect(&failing, &QTimer::timeout, this, [] { throw std::runtime_error("Ошибка при вызове SI_Read (SI_READ_ERROR)"); });
+        connect(&failing, &QTimer::timeout, this,
+                [] { throw std::runtime_error("Ошибка при вызове SI_Read (SI_READ_ERROR)"); });
         failing.start(0);
         bool later = false;
         QTimer::singleShot(20, this, [&] { later = true; });

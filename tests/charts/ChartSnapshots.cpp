@@ -1,10 +1,10 @@
 // Pictures of the chart frames at the station panel's size, for a person to look at:
 // chart_snapshots [folder] writes track-right.png, track-left.png, track-one.png, track-empty.png,
 // journal-short.png and journal-long.png.
-#include "tests/charts/ChartsTestSupport.h"
 #include "charts/FrameRep.h"
 #include "charts/FrameTrk.h"
 #include "common/Prompts.h"
+#include "tests/charts/ChartsTestSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -45,8 +45,7 @@ QList<float> tightening(float sign)
     return samples;
 }
 
-template <class Frame>
-void snapshot(Frame& frame, const QString& fileName)
+template <class Frame> void snapshot(Frame& frame, const QString& fileName)
 {
     QCoreApplication::processEvents();
     frame.picture().save(fileName, "PNG");

@@ -1,8 +1,8 @@
 #include "tests/charts/TestFrameTrk.h"
 
-#include "tests/charts/ChartsTestSupport.h"
-#include "common/Errors.h"
 #include "charts/FrameTrk.h"
+#include "common/Errors.h"
+#include "tests/charts/ChartsTestSupport.h"
 #include "tests/support/ScriptedPrompts.h"
 
 #include <QAction>

@@ -2,9 +2,9 @@
 
 #include "charts/AxisRange.h"
 #include "charts/ChartFiles.h"
-#include "tests/charts/ChartsTestSupport.h"
 #include "charts/ColumnReduction.h"
 #include "charts/TrackModel.h"
+#include "tests/charts/ChartsTestSupport.h"
 
 #include <QRandomGenerator>
 #include <QTest>

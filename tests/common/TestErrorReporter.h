@@ -50,7 +50,7 @@ private slots:
             }
         };
         errors.run([] { fail("A"); });
-        QVERIFY(prompts.shown.isEmpty());  // never inside the handler
+        QVERIFY(prompts.shown.isEmpty()); // never inside the handler
         QTRY_COMPARE(prompts.texts(), shown);
         QCOMPARE(prompts.maxErrorDepth, depth);
         QCOMPARE(errors.showing(), QString());

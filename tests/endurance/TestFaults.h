@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/Main.h"
 #include "station/FrameTst.h"
 #include "tests/support/LocaleScope.h"
-#include "app/Main.h"
 #include "tests/support/SimRig.h"
 
 #include <QApplication>
@@ -77,13 +77,15 @@ private slots:
         b.sensor->setLoadNm(1.0);
 
         switch (fault) {
-        case 0:  // the second write is the handshake's second try: the device is gone by then
+        case 0: // the second write is the handshake's second try: the device is gone by then
             b.sensor->setReplyFault(SimSensor::ReplyFault::NoReply, 1);
             b.bridge.onCall(Op::Write, 2, [&] { b.bridge.unplug(*b.device); });
             b.show();
             break;
-        case 1:  // the nominal request is written, then the device goes while its reply is awaited
-            b.bridge.onCall(Op::Write, 2, [&] { b.bridge.onCall(Op::CheckRXQueue, 1, [&] { b.bridge.unplug(*b.device); }); });
+        case 1: // the nominal request is written, then the device goes while its reply is awaited
+            b.bridge.onCall(Op::Write, 2, [&] {
+                b.bridge.onCall(Op::CheckRXQueue, 1, [&] { b.bridge.unplug(*b.device); });
+            });
             b.show();
             QCOMPARE(b.state(), QStringLiteral(" Ошибка запроса номинала датчика."));
             break;
@@ -98,12 +100,12 @@ private slots:
             b.show();
             b.bridge.onCall(Op::Write, 2, [&] { b.bridge.unplug(*b.device); });
             b.st().bbSetZero->click();
-            QCOMPARE(b.prompts.shown.size(), 1);  // the failed send, in the error box
+            QCOMPARE(b.prompts.shown.size(), 1); // the failed send, in the error box
             QVERIFY(!QApplication::overrideCursor());
             break;
         case 4: {
             b.show();
-            b.st().TimerOprosTimer();  // drain what came with the set-up
+            b.st().TimerOprosTimer(); // drain what came with the set-up
             const qint64 before = b.st().station().SamplesReceived;
             const qint64 producedBefore = b.sensor->packetsProduced();
             b.bridge.failCall(Op::Read, SI_READ_ERROR, 1);
@@ -117,7 +119,7 @@ private slots:
         }
         case 5: {
             b.show();
-            b.sensor->setLoadNm(3.0);  // 2 Nm above the zero taken at set-up
+            b.sensor->setLoadNm(3.0); // 2 Nm above the zero taken at set-up
             std::mt19937 rng(5);
             for (int i = 0; i < 20; ++i) {
                 QByteArray garbage(int(rng() % 700), '\0');
@@ -128,7 +130,7 @@ private slots:
             }
             b.poll();
             b.st().PShowValues();
-            QCOMPARE(b.st().lbValueCur->text(), QStringLiteral("2.00"));  // in step again, real values
+            QCOMPARE(b.st().lbValueCur->text(), QStringLiteral("2.00")); // in step again, real values
             break;
         }
         case 6:
@@ -154,7 +156,7 @@ private slots:
         QCOMPARE(b.state(), QString());
         b.poll();
         b.st().PShowValues();
-        QCOMPARE(b.st().lbValueCur->text(), QStringLiteral("0.00"));  // zeroed at set-up, streaming
+        QCOMPARE(b.st().lbValueCur->text(), QStringLiteral("0.00")); // zeroed at set-up, streaming
         QCOMPARE(b.journal(), journal);
     }
 };

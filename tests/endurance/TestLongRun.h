@@ -1,9 +1,9 @@
 #pragma once
 
-#include "station/FrameTst.h"
 #include "app/Main.h"
-#include "tests/support/SimRig.h"
 #include "link/sim/TighteningProfile.h"
+#include "station/FrameTst.h"
+#include "tests/support/SimRig.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,7 +38,7 @@ private slots:
         SimRig rig;
         rig.bridge.setLogging(false);
         TighteningProfile::Shape shape;
-        shape.noiseNm = 0;  // noise costs a random draw per sample and decides nothing here
+        shape.noiseNm = 0; // noise costs a random draw per sample and decides nothing here
         TighteningProfile profile(2026, shape);
         rig.sensor->setLoad([&profile](qint64 t) { return profile.torqueAt(t); });
         rig.bridge.addDevice("12", rig.sensor);
@@ -68,22 +68,24 @@ private slots:
             st.TimerOprosTimer();
             ++ticks;
             if (st.station().pauseDue()) {
-                st.TimerShowTimer();  // the display refresh the recording reads from
+                st.TimerShowTimer(); // the display refresh the recording reads from
                 st.TimerFixTimer();
             }
             if (ticks % 3 == 0)
                 st.TimerShowTimer();
-            if (ticks == 18000)  // one hour in: the program is warm
+            if (ticks == 18000) // one hour in: the program is warm
                 rssStart = residentKb();
         }
         const long rssEnd = residentKb();
 
         // The cycle resting now has not been tightened yet; every one before it has.
         const int finished = profile.cyclesStarted() - 1;
-        qInfo("%d h: %lld ticks, %lld samples, %d tightenings, %d rows; RSS after 1 h %ld kB, at the end %ld kB",
-              hours, ticks, rig.sensor->packetsProduced() - producedAtStart, finished, st.station().journal().size(), rssStart,
-              rssEnd);
-        QCOMPARE(st.station().SamplesReceived - receivedAtStart, rig.sensor->packetsProduced() - producedAtStart);
+        qInfo("%d h: %lld ticks, %lld samples, %d tightenings, %d rows; RSS after 1 h %ld kB, at the end %ld "
+              "kB",
+              hours, ticks, rig.sensor->packetsProduced() - producedAtStart, finished,
+              st.station().journal().size(), rssStart, rssEnd);
+        QCOMPARE(st.station().SamplesReceived - receivedAtStart,
+                 rig.sensor->packetsProduced() - producedAtStart);
         QCOMPARE(st.station().journal().size(), finished);
         QVERIFY(rig.prompts.shown.isEmpty());
         // Flat: the journal's own rows may add a little, nothing may grow with the samples.

@@ -3,10 +3,10 @@
 #include "common/Errors.h"
 #include "station/export/ExcelModule.h"
 #include "station/export/JournalExport.h"
+#include "station/export/XlsxServer.h"
+#include "tests/export/XlsxReadBack.h"
 #include "tests/support/LocaleScope.h"
 #include "tests/support/ScriptedPrompts.h"
-#include "tests/export/XlsxReadBack.h"
-#include "station/export/XlsxServer.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -1,5 +1,5 @@
 #include "tests/export/TestJournalExport.h"
-#include "tests/support/TestMain.h"
 #include "tests/export/TestXlsxServer.h"
+#include "tests/support/TestMain.h"
 
 ZETRA_TEST_MAIN(TestJournalExport, TestXlsxServer)

@@ -45,19 +45,26 @@ private slots:
         QTest::addColumn<QList<int>>("samples");
         QTest::addColumn<QByteArray>("left");
 
-        QTest::newRow("stray bytes before a packet") << QByteArray::fromHex("3412FE7856") << QList<int>{22136} << QByteArray();
-        QTest::newRow("marker with one value byte") << QByteArray::fromHex("FE34") << QList<int>{} << QByteArray::fromHex("FE34");
+        QTest::newRow("stray bytes before a packet")
+            << QByteArray::fromHex("3412FE7856") << QList<int>{22136} << QByteArray();
+        QTest::newRow("marker with one value byte")
+            << QByteArray::fromHex("FE34") << QList<int>{} << QByteArray::fromHex("FE34");
         QTest::newRow("minus one") << QByteArray::fromHex("FEFFFF") << QList<int>{-1} << QByteArray();
-        QTest::newRow("extremes") << QByteArray::fromHex("FE0080FEFF7F") << QList<int>{-32768, 32767} << QByteArray();
-        QTest::newRow("value byte FE in step") << QByteArray::fromHex("FEFEFEFE0100") << QList<int>{-258, 1} << QByteArray();
-        QTest::newRow("out of step meets FE in a value") << QByteArray::fromHex("00FE34FEFE0000") << QList<int>{-460, 0}
-                                                         << QByteArray();
-        QTest::newRow("lost byte resynchronises") << QByteArray::fromHex("FE01FE0200FE0300") << QList<int>{-511, 3}
-                                                  << QByteArray();
-        QTest::newRow("two bytes left over") << QByteArray::fromHex("FE0100FE02") << QList<int>{1} << QByteArray::fromHex("FE02");
-        QTest::newRow("late marker needs both value bytes") << QByteArray::fromHex("0000FE0102") << QList<int>{513} << QByteArray();
+        QTest::newRow("extremes") << QByteArray::fromHex("FE0080FEFF7F") << QList<int>{-32768, 32767}
+                                  << QByteArray();
+        QTest::newRow("value byte FE in step")
+            << QByteArray::fromHex("FEFEFEFE0100") << QList<int>{-258, 1} << QByteArray();
+        QTest::newRow("out of step meets FE in a value")
+            << QByteArray::fromHex("00FE34FEFE0000") << QList<int>{-460, 0} << QByteArray();
+        QTest::newRow("lost byte resynchronises")
+            << QByteArray::fromHex("FE01FE0200FE0300") << QList<int>{-511, 3} << QByteArray();
+        QTest::newRow("two bytes left over")
+            << QByteArray::fromHex("FE0100FE02") << QList<int>{1} << QByteArray::fromHex("FE02");
+        QTest::newRow("late marker needs both value bytes")
+            << QByteArray::fromHex("0000FE0102") << QList<int>{513} << QByteArray();
         QTest::newRow("nothing") << QByteArray() << QList<int>{} << QByteArray();
-        QTest::newRow("noise only") << QByteArray::fromHex("0102030405") << QList<int>{} << QByteArray::fromHex("0405");
+        QTest::newRow("noise only") << QByteArray::fromHex("0102030405") << QList<int>{}
+                                    << QByteArray::fromHex("0405");
     }
     void streams()
     {
@@ -130,7 +137,7 @@ private slots:
         }
         QVERIFY(threw);
         QCOMPARE(seen, (QList<int>{1, 2}));
-        source.bytes += QByteArray::fromHex("00");  // the rest of the last packet arrives
+        source.bytes += QByteArray::fromHex("00"); // the rest of the last packet arrives
         cutter.drain(source, [&](qint16 s) { seen << s; });
         QCOMPARE(seen, (QList<int>{1, 2, 3, 4, 5}));
         QVERIFY(source.bytes.isEmpty());
@@ -145,7 +152,7 @@ private slots:
         for (int i = 0; i < 3; ++i)
             rig.dm().Send(CMD_DIALOG_MODE, 1);
         SampleCutter cutter;
-        cutter.drain(*rig.dm().USBX, [](qint16) {});  // what came during the pause after the last send
+        cutter.drain(*rig.dm().USBX, [](qint16) {}); // what came during the pause after the last send
         rig.clock.advanceMs(200);
         rig.bridge.resetCalls();
 
@@ -181,4 +188,3 @@ private slots:
         QCOMPARE(samples.count(100), 20);
     }
 };
-

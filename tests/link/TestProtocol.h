@@ -20,7 +20,7 @@ private slots:
     {
         QTest::addColumn<int>("fault");
         QTest::addColumn<int>("result");
-        QTest::addColumn<int>("flushes");  // FlushBuffers calls the request made
+        QTest::addColumn<int>("flushes"); // FlushBuffers calls the request made
         QTest::newRow("reply") << int(Fault::None) << 0 << 1;
         QTest::newRow("no reply") << int(Fault::NoReply) << -1 << 2;
         QTest::newRow("7 bytes") << int(Fault::MissingByte) << -1 << 2;
@@ -46,7 +46,7 @@ private slots:
         QCOMPARE(rig.dm().USBX->RxQueueCount(), 0);
         QVERIFY(!rig.dm().Busy);
         QVERIFY(!rig.dm().TimerTimeout->isActive());
-        QCOMPARE(rig.clock.sleptMs(), 15);  // the pause after every exchange
+        QCOMPARE(rig.clock.sleptMs(), 15); // the pause after every exchange
         if (result == 0)
             QCOMPARE(rig.dm().RxFrame, makeReplyFrame(CMD_GET_NOMINAL, 100));
     }
@@ -69,7 +69,8 @@ private slots:
         rig.dm().Send(CMD_SET_ZERO, 123456);
         QCOMPARE(rig.bridge.calls(Op::Write), 1);
         const auto frame = makeRequestFrame(CMD_SET_ZERO, 123456).toBytes();
-        QCOMPARE(rig.bridge.callLog().back().data, QByteArray(reinterpret_cast<const char*>(frame.data()), 8));
+        QCOMPARE(rig.bridge.callLog().back().data,
+                 QByteArray(reinterpret_cast<const char*>(frame.data()), 8));
         QCOMPARE(rig.sensor->zeroData(), QList<quint32>{123456});
         QVERIFY(!rig.dm().Busy);
         QCOMPARE(rig.clock.sleptMs(), 15);
@@ -107,7 +108,7 @@ private slots:
         rig.clock.advanceMs(100);
         QVERIFY(rig.dm().USBX->RxQueueCount() > 100);
         quint32 data = 0;
-        QCOMPARE(rig.dm().Request(CMD_DIALOG_MODE, data), 0);  // stops the stream, then replies
+        QCOMPARE(rig.dm().Request(CMD_DIALOG_MODE, data), 0); // stops the stream, then replies
         QVERIFY(!rig.sensor->streaming());
     }
 
@@ -135,8 +136,8 @@ private slots:
         rig.sensor->setReplyFault(Fault::NoReply, 7);
         rig.bridge.resetCalls();
         QVERIFY(rig.dm().DialogHandshake(0));
-        QCOMPARE(rig.bridge.calls(Op::Write), 8);  // series 2, try 3
-        QCOMPARE(rig.bridge.calls(Op::SetFlowControl), 2);  // one pulse: active, then inactive
+        QCOMPARE(rig.bridge.calls(Op::Write), 8);          // series 2, try 3
+        QCOMPARE(rig.bridge.calls(Op::SetFlowControl), 2); // one pulse: active, then inactive
         QCOMPARE(rig.clock.sleptMs(), 8 * 15 + 200 + 1000);
     }
 
@@ -178,7 +179,8 @@ private slots:
         QCOMPARE(terminate.count(), 1);
         QCOMPARE(rig.prompts.shown.size(), 1);
         QCOMPARE(rig.prompts.shown[0].kind, QStringLiteral("error"));
-        QCOMPARE(rig.prompts.shown[0].text, QStringLiteral("Не удается установить связь со стационарным датчиком."));
+        QCOMPARE(rig.prompts.shown[0].text,
+                 QStringLiteral("Не удается установить связь со стационарным датчиком."));
     }
 
     // A device that cannot be configured is left closed without a word.
@@ -201,4 +203,3 @@ private slots:
         QCOMPARE(TDM::TextToDateTime(TDM::DateTimeToText(t)), t);
     }
 };
-

@@ -110,7 +110,7 @@ private slots:
         Fixture f;
         f.bridge.addDevice(serial);
         QCOMPARE(f.usbx.GetSerialNumber(0), number);
-        QVERIFY(!f.usbx.IsOpen());  // needs no open device
+        QVERIFY(!f.usbx.IsOpen()); // needs no open device
     }
 
     void serialNumberFailureRaises()
@@ -131,8 +131,8 @@ private slots:
         QList<Op> ops;
         for (const auto& c : f.bridge.callLog())
             ops << c.op;
-        QCOMPARE(ops, (QList<Op>{Op::Open, Op::SetBaudRate, Op::SetLineControl, Op::SetTimeouts, Op::GetTimeouts,
-                                 Op::GetPartNumber}));
+        QCOMPARE(ops, (QList<Op>{Op::Open, Op::SetBaudRate, Op::SetLineControl, Op::SetTimeouts,
+                                 Op::GetTimeouts, Op::GetPartNumber}));
         QCOMPARE(f.bridge.callLog()[1].a, 500000u);
         QCOMPARE(f.bridge.callLog()[2].a, 0x0820u);
         QCOMPARE(f.bridge.callLog()[3].a, 200u);
@@ -147,7 +147,7 @@ private slots:
         QVERIFY(f.usbx.Open(0));
         const SiHandle first = f.usbx.Handle();
         f.bridge.resetCalls();
-        QVERIFY(f.usbx.Open(0));  // the sim refuses to open a device twice
+        QVERIFY(f.usbx.Open(0)); // the sim refuses to open a device twice
         QCOMPARE(f.bridge.callLog().front().op, Op::Close);
         QVERIFY(f.usbx.Handle() != first);
     }
@@ -155,8 +155,9 @@ private slots:
     void failedOpenRaises()
     {
         Fixture f;
-        QCOMPARE(messageOf([&] { f.usbx.Open(3); }),
-                 QStringLiteral("Ошибка при вызове SI_Open, невозможно открыть устройство (SI_DEVICE_NOT_FOUND)"));
+        QCOMPARE(
+            messageOf([&] { f.usbx.Open(3); }),
+            QStringLiteral("Ошибка при вызове SI_Open, невозможно открыть устройство (SI_DEVICE_NOT_FOUND)"));
         QVERIFY(!f.usbx.IsOpen());
         QCOMPARE(f.usbx.PartName(), QStringLiteral("INVALID"));
     }
@@ -199,8 +200,9 @@ private slots:
         f.bridge.addDevice("12");
         f.bridge.failCall(Op::GetPartNumber, SI_DEVICE_IO_FAILED, 1);
         f.bridge.failCall(Op::Close, SI_INVALID_HANDLE, 1);
-        QCOMPARE(messageOf([&] { f.usbx.Open(0); }), QStringLiteral("Ошибка при вызове SI_Close (SI_INVALID_HANDLE)"));
-        QVERIFY(f.usbx.IsOpen());  // a failed close leaves the handle
+        QCOMPARE(messageOf([&] { f.usbx.Open(0); }),
+                 QStringLiteral("Ошибка при вызове SI_Close (SI_INVALID_HANDLE)"));
+        QVERIFY(f.usbx.IsOpen()); // a failed close leaves the handle
     }
 
     void settersApplyOnlyWhileOpen()
@@ -208,12 +210,12 @@ private slots:
         Fixture f;
         f.bridge.addDevice("12");
         f.bridge.resetCalls();
-        f.usbx.SetParity(1);  // closed: stored only
+        f.usbx.SetParity(1); // closed: stored only
         QCOMPARE(f.bridge.totalCalls(), 0);
         QCOMPARE(f.usbx.Parity(), quint8(1));
 
         QVERIFY(f.usbx.Open(0));
-        QCOMPARE(f.bridge.callLog()[2].a, 0x0810u);  // odd parity applied at open
+        QCOMPARE(f.bridge.callLog()[2].a, 0x0810u); // odd parity applied at open
         f.bridge.resetCalls();
         f.usbx.SetParity(2);
         QCOMPARE(f.bridge.calls(Op::SetLineControl), 1);
@@ -229,7 +231,7 @@ private slots:
         f.bridge.resetCalls();
         f.usbx.SetParity(2);
         f.usbx.SetBaudRate(19);
-        QCOMPARE(f.bridge.totalCalls(), 0);  // same values: no call
+        QCOMPARE(f.bridge.totalCalls(), 0); // same values: no call
     }
 
     void failedSetterKeepsOldIndex()
@@ -238,7 +240,8 @@ private slots:
         f.bridge.addDevice("12");
         QVERIFY(f.usbx.Open(0));
         f.bridge.failCall(Op::SetLineControl, SI_INVALID_PARAMETER, 1);
-        QCOMPARE(messageOf([&] { f.usbx.SetParity(4); }), QStringLiteral("SI_SetLineControl (SI_INVALID_PARAMETER)"));
+        QCOMPARE(messageOf([&] { f.usbx.SetParity(4); }),
+                 QStringLiteral("SI_SetLineControl (SI_INVALID_PARAMETER)"));
         QCOMPARE(f.usbx.Parity(), quint8(2));
         f.bridge.failCall(Op::SetBaudRate, SI_INVALID_BAUDRATE, 1);
         QCOMPARE(messageOf([&] { f.usbx.SetBaudRate(3); }),
@@ -250,7 +253,7 @@ private slots:
     {
         Fixture f;
         QCOMPARE(f.usbx.FlushBuffers(1, 1), false);
-        QCOMPARE(f.bridge.totalCalls(), 0);  // closed: no call at all
+        QCOMPARE(f.bridge.totalCalls(), 0); // closed: no call at all
         QCOMPARE(f.usbx.RxQueueCount(), -1);
 
         f.bridge.addDevice("12");
@@ -287,8 +290,7 @@ private slots:
         QCOMPARE(f.usbx.Handle(), kInvalidSiHandle);
         QCOMPARE(f.usbx.PartName(), QStringLiteral("INVALID"));
         f.bridge.resetCalls();
-        f.usbx.Close();  // already closed: nothing happens
+        f.usbx.Close(); // already closed: nothing happens
         QCOMPARE(f.bridge.totalCalls(), 0);
     }
 };
-

@@ -1,7 +1,7 @@
 #include "tests/link/TestCutter.h"
 #include "tests/link/TestFrame.h"
-#include "tests/support/TestMain.h"
 #include "tests/link/TestProtocol.h"
 #include "tests/link/TestUsbx.h"
+#include "tests/support/TestMain.h"
 
 ZETRA_TEST_MAIN(TestFrame, TestUsbx, TestProtocol, TestCutter)

@@ -1,8 +1,8 @@
 // Writes the journal report of a made-up journal as a PDF file, for a person to look at:
 //   report_snapshot <file.pdf> [rows] [title]
 #include "charts/FrameRep.h"
-#include "tests/support/ScriptedPrompts.h"
 #include "charts/report/ReportPainter.h"
+#include "tests/support/ScriptedPrompts.h"
 
 #include <QApplication>
 #include <QLocale>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "common/Errors.h"
 #include "charts/FrameRep.h"
-#include "tests/support/LocaleScope.h"
+#include "common/Errors.h"
 #include "tests/report/ReportTestSupport.h"
+#include "tests/support/LocaleScope.h"
 #include "tests/support/ScriptedPrompts.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tests/support/LocaleScope.h"
 #include "charts/report/NumberPattern.h"
+#include "tests/support/LocaleScope.h"
 
 #include <QTest>
 #include <limits>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "tests/support/LocaleScope.h"
-#include "tests/report/ReportTestSupport.h"
 #include "charts/report/ReportErrors.h"
+#include "tests/report/ReportTestSupport.h"
+#include "tests/support/LocaleScope.h"
 
 #include <QTest>
 #include <memory>

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "charts/report/ReportPainter.h"
+#include "charts/report/ReportPreview.h"
 #include "common/Errors.h"
 #include "tests/report/ReportTestSupport.h"
 #include "tests/support/ScriptedPrompts.h"
-#include "charts/report/ReportPainter.h"
-#include "charts/report/ReportPreview.h"
 
 #include <QAction>
 #include <QFile>

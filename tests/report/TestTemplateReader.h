@@ -1,8 +1,8 @@
 #pragma once
 
-#include "tests/report/ReportTestSupport.h"
 #include "charts/report/ReportErrors.h"
 #include "charts/report/TemplateReader.h"
+#include "tests/report/ReportTestSupport.h"
 
 #include <QFile>
 #include <QTest>

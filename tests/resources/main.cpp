@@ -1,4 +1,4 @@
-#include "tests/support/TestMain.h"
 #include "tests/resources/TestResources.h"
+#include "tests/support/TestMain.h"
 
 ZETRA_TEST_MAIN(TestResources)

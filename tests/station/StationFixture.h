@@ -1,19 +1,19 @@
 #pragma once
 
+#include "common/IniFile.h"
 #include "gauge/AnalogMeter.h"
 #include "station/FrameTst.h"
-#include "common/IniFile.h"
 #include "tests/support/RecordingServer.h"
 #include "tests/support/SimRig.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
-#include <QRadioButton>
 #include <memory>
 
 // A station on the simulated bus, set up as the main window does it, with its settings file in a
@@ -21,7 +21,7 @@
 struct StationFixture : SimRig
 {
     std::unique_ptr<TFrmTst> st;
-    RecordingServer* spreadsheet = nullptr;  // owned by the station
+    RecordingServer* spreadsheet = nullptr; // owned by the station
 
     explicit StationFixture(const QByteArray& iniText = {})
     {
@@ -52,7 +52,10 @@ struct StationFixture : SimRig
     }
 
     void append(const QString& value) { st->station().journal().append(value); }
-    QString header(int column) const { return st->vlEditor->model()->headerData(column, Qt::Horizontal).toString(); }
+    QString header(int column) const
+    {
+        return st->vlEditor->model()->headerData(column, Qt::Horizontal).toString();
+    }
 
     QString cur() const { return st->lbValueCur->text(); }
     QString max() const { return st->lbValueMax->text(); }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "common/Errors.h"
 #include "charts/FrameRep.h"
 #include "charts/FrameTrk.h"
-#include "tests/support/LocaleScope.h"
+#include "common/Errors.h"
 #include "tests/station/StationFixture.h"
+#include "tests/support/LocaleScope.h"
 
 #include <QKeyEvent>
 #include <QTableView>
@@ -31,7 +31,7 @@ class TestFixation : public QObject
         {
             for (int r : raws)
                 st->PNewValue(qint16(r));
-            st->PShowValues();  // the display refresh the recording reads from
+            st->PShowValues(); // the display refresh the recording reads from
         }
         QStringList values() const
         {
@@ -69,13 +69,14 @@ private slots:
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<QList<float>>("track");
 
-        QTest::newRow("rise and release") << 0 << 0 << QList<int>{0, 3, 6, 9, 4, 2, 1} << QStringList{"9"}
-                                          << QList<float>{6, 9, 4, 2, 1};
-        QTest::newRow("peak at the threshold") << 0 << 0 << QList<int>{0, 3, 5, 4, 0} << QStringList{} << QList<float>{};
+        QTest::newRow("rise and release")
+            << 0 << 0 << QList<int>{0, 3, 6, 9, 4, 2, 1} << QStringList{"9"} << QList<float>{6, 9, 4, 2, 1};
+        QTest::newRow("peak at the threshold")
+            << 0 << 0 << QList<int>{0, 3, 5, 4, 0} << QStringList{} << QList<float>{};
         QTest::newRow("left-hand -5.01") << 1 << 2 << QList<int>{0, -300, -501, -700, -300}
                                          << QStringList{"7"} << QList<float>{-5.01f, -7.0f, -3.0f};
-        QTest::newRow("left-hand stays at -5") << 1 << 2 << QList<int>{-300, -500, -200} << QStringList{}
-                                               << QList<float>{};
+        QTest::newRow("left-hand stays at -5")
+            << 1 << 2 << QList<int>{-300, -500, -200} << QStringList{} << QList<float>{};
     }
     void sequences()
     {
@@ -109,7 +110,7 @@ private slots:
         if (!rows.isEmpty()) {
             QCOMPARE(f.st->station().FxState, quint8(0));
             QCOMPARE(f.st->station().ValuePeak, 0.0f);
-            QVERIFY(!f.st->station().MaxFollow);  // the recorded peak stays on display
+            QVERIFY(!f.st->station().MaxFollow); // the recorded peak stays on display
             QCOMPARE(f.st->FrmTrk1->track().size(), track.size());
         }
     }
@@ -121,7 +122,7 @@ private slots:
         f.feed({6, 9, 4});
         QVERIFY(f.core().pauseRunning());
         f.clock.advanceMs(300);
-        f.feed({3});  // still below: the running pause goes on, it is not restarted
+        f.feed({3}); // still below: the running pause goes on, it is not restarted
         QCOMPARE(f.core().pauseRemainingMs(), 700);
         f.feed({5});
         QVERIFY(!f.core().pauseRunning());
@@ -165,7 +166,7 @@ private slots:
         }
         QVERIFY(!f.core().pauseRunning());
         QVERIFY(!f.st->TimerFix->isActive());
-        f.feed({0, 1, 0});  // noise at rest
+        f.feed({0, 1, 0}); // noise at rest
         f.finishPause();
         QTest::qWait(0);
         QCOMPARE(f.values(), QStringList{});
@@ -184,7 +185,7 @@ private slots:
     {
         const LocaleScope c(QLocale::c());
         Running f(0, 40);
-        f.st->edHiBorder->setText("40,5");  // not a number under a full-stop locale
+        f.st->edHiBorder->setText("40,5"); // not a number under a full-stop locale
         int boxes = 0;
         f.prompts.whileErrorShown = [&](const QString&) {
             if (++boxes > 1)
@@ -242,7 +243,7 @@ private slots:
         QVERIFY(!f.st->station().MaxFollow);
         QCOMPARE(f.core().FxPauseMs, 777);
         QCOMPARE(f.track(), QList<float>{42.0f});
-        f.st->PNewValue(4);  // the measurement goes on
+        f.st->PNewValue(4); // the measurement goes on
         QVERIFY(f.st->TimerFix->isActive());
     }
 
@@ -250,9 +251,12 @@ private slots:
     {
         QTest::addColumn<QString>("lower");
         QTest::addColumn<QString>("threshold");
-        QTest::newRow("100") << "100" << "25";
-        QTest::newRow("30") << "30" << "7,5";
-        QTest::newRow("-30") << "-30" << "-7,5";
+        QTest::newRow("100") << "100"
+                             << "25";
+        QTest::newRow("30") << "30"
+                            << "7,5";
+        QTest::newRow("-30") << "-30"
+                             << "-7,5";
     }
     void enterInLowerLimitSetsThreshold()
     {
@@ -287,13 +291,20 @@ private slots:
         QTest::addColumn<QString>("hi");
         QTest::addColumn<float>("peak");
         QTest::addColumn<QString>("picture");
-        QTest::newRow("99.99") << "100" << "180" << 99.99f << ":/RANGE_NO_PNG";
-        QTest::newRow("100") << "100" << "180" << 100.0f << ":/RANGE_OK_PNG";
-        QTest::newRow("179.99") << "100" << "180" << 179.99f << ":/RANGE_OK_PNG";
-        QTest::newRow("180") << "100" << "180" << 180.0f << ":/RANGE_ER_PNG";
-        QTest::newRow("negative limits 100") << "-100" << "-180" << 100.0f << ":/RANGE_OK_PNG";
-        QTest::newRow("negative limits 180") << "-100" << "-180" << 180.0f << ":/RANGE_ER_PNG";
-        QTest::newRow("left-hand peak") << "100" << "180" << -150.0f << ":/RANGE_OK_PNG";
+        QTest::newRow("99.99") << "100"
+                               << "180" << 99.99f << ":/RANGE_NO_PNG";
+        QTest::newRow("100") << "100"
+                             << "180" << 100.0f << ":/RANGE_OK_PNG";
+        QTest::newRow("179.99") << "100"
+                                << "180" << 179.99f << ":/RANGE_OK_PNG";
+        QTest::newRow("180") << "100"
+                             << "180" << 180.0f << ":/RANGE_ER_PNG";
+        QTest::newRow("negative limits 100") << "-100"
+                                             << "-180" << 100.0f << ":/RANGE_OK_PNG";
+        QTest::newRow("negative limits 180") << "-100"
+                                             << "-180" << 180.0f << ":/RANGE_ER_PNG";
+        QTest::newRow("left-hand peak") << "100"
+                                        << "180" << -150.0f << ":/RANGE_OK_PNG";
     }
     void verdict()
     {
@@ -312,7 +323,8 @@ private slots:
         f.st->PShowValues();
         f.st->station().ValueMax = peak;
         f.st->PShowValues();
-        QCOMPARE(f.st->Image1->pixmap().toImage(), QImage(picture).convertToFormat(f.st->Image1->pixmap().toImage().format()));
+        QCOMPARE(f.st->Image1->pixmap().toImage(),
+                 QImage(picture).convertToFormat(f.st->Image1->pixmap().toImage().format()));
     }
 
     void pictureStaysEmptyUntilFirstVerdict()
@@ -327,7 +339,7 @@ private slots:
         f.st->station().ValueMax = 10;
         f.st->PShowValues();
         QCOMPARE(f.st->station().Verdict, 0);
-        f.st->edLoBorder->setText("x");  // unreadable: the picture is left as it is
+        f.st->edLoBorder->setText("x"); // unreadable: the picture is left as it is
         f.st->station().ValueMax = 30;
         f.st->PShowValues();
         QCOMPARE(f.st->station().Verdict, 0);

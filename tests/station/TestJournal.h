@@ -2,8 +2,8 @@
 
 #include "charts/FrameRep.h"
 #include "charts/FrameTrk.h"
-#include "tests/support/LocaleScope.h"
 #include "tests/station/StationFixture.h"
+#include "tests/support/LocaleScope.h"
 
 #include <QTableView>
 #include <QTest>
@@ -34,12 +34,30 @@ private slots:
         QTest::addColumn<QString>("hi");
         QTest::addColumn<QString>("cp");
         QTest::addColumn<QString>("cpk");
-        QTest::newRow("10 12 14") << QStringList{"10", "12", "14"} << "8" << "16" << "0,667" << "0,667";
-        QTest::newRow("10..13") << QStringList{"10", "11", "12", "13"} << "8" << "16" << "1,033" << "0,904";
-        QTest::newRow("20 22") << QStringList{"20", "22"} << "8" << "16" << "0,943" << "-1,179";
-        QTest::newRow("one row") << QStringList{"12"} << "8" << "16" << "-1,000" << "-1,000";
-        QTest::newRow("two equal rows") << QStringList{"12,5", "12,5"} << "8" << "16" << "-1,000" << "-1,000";
-        QTest::newRow("limits swapped") << QStringList{"10", "12", "14"} << "16" << "8" << "-0,667" << "-0,667";
+        QTest::newRow("10 12 14") << QStringList{"10", "12", "14"} << "8"
+                                  << "16"
+                                  << "0,667"
+                                  << "0,667";
+        QTest::newRow("10..13") << QStringList{"10", "11", "12", "13"} << "8"
+                                << "16"
+                                << "1,033"
+                                << "0,904";
+        QTest::newRow("20 22") << QStringList{"20", "22"} << "8"
+                               << "16"
+                               << "0,943"
+                               << "-1,179";
+        QTest::newRow("one row") << QStringList{"12"} << "8"
+                                 << "16"
+                                 << "-1,000"
+                                 << "-1,000";
+        QTest::newRow("two equal rows") << QStringList{"12,5", "12,5"} << "8"
+                                        << "16"
+                                        << "-1,000"
+                                        << "-1,000";
+        QTest::newRow("limits swapped") << QStringList{"10", "12", "14"} << "16"
+                                        << "8"
+                                        << "-0,667"
+                                        << "-0,667";
     }
     void statistics()
     {
@@ -62,10 +80,10 @@ private slots:
     void appendNumbersAtTheEnd()
     {
         StationFixture f;
-        QCOMPARE(f.st->vlEditor->model()->rowCount(), 1);  // the empty journal's one empty row
+        QCOMPARE(f.st->vlEditor->model()->rowCount(), 1); // the empty journal's one empty row
         QCOMPARE(f.st->station().journal().size(), 0);
         fill(*f.st, {"10", "11"});
-        f.st->vlEditor->selectRow(0);  // an earlier row selected does not change where rows go
+        f.st->vlEditor->selectRow(0); // an earlier row selected does not change where rows go
         fill(*f.st, {"12"});
         QCOMPARE(keys(*f.st), (QStringList{"1", "2", "3"}));
         QCOMPARE(f.st->vlEditor->model()->rowCount(), 3);
@@ -85,18 +103,18 @@ private slots:
         f.st->station().Track.append(1.0f);
         f.st->sbDeleteLast->click();
         QCOMPARE(keys(*f.st), (QStringList{"1", "2"}));
-        QCOMPARE(f.st->lbCp->text(), QStringLiteral("0.943"));  // rows 10 and 12
+        QCOMPARE(f.st->lbCp->text(), QStringLiteral("0.943")); // rows 10 and 12
         QCOMPARE(f.st->FrmRep1->pointCount(), 2);
         QVERIFY(f.st->FrmTrk1->track().isEmpty());
         QCOMPARE(f.st->station().Track.size(), 0);
 
         f.st->sbDeleteLast->click();
-        f.st->sbDeleteLast->click();  // the only row: clear-all
+        f.st->sbDeleteLast->click(); // the only row: clear-all
         QCOMPARE(f.st->station().journal().size(), 0);
         QCOMPARE(f.st->vlEditor->model()->rowCount(), 1);
         QCOMPARE(f.st->lbCp->text(), QStringLiteral("-1.000"));
         QCOMPARE(f.st->FrmRep1->pointCount(), 0);
-        f.st->sbDeleteLast->click();  // empty stays empty
+        f.st->sbDeleteLast->click(); // empty stays empty
         QCOMPARE(f.st->station().journal().size(), 0);
     }
 
@@ -131,8 +149,10 @@ private slots:
     {
         QTest::addColumn<QString>("hi");
         QTest::addColumn<QString>("badRow");
-        QTest::newRow("limit") << "1б" << "";
-        QTest::newRow("row") << "16" << "12x";
+        QTest::newRow("limit") << "1б"
+                               << "";
+        QTest::newRow("row") << "16"
+                             << "12x";
     }
     void conversionErrorsLeaveLabels()
     {
@@ -169,7 +189,7 @@ private slots:
         QCOMPARE(f.prompts.texts(), QStringList{"Для построения отчёта нет данных"});
 
         fill(*f.st, {"10", "12"});
-        f.prompts.answers = {QString()};  // cancel the title box
+        f.prompts.answers = {QString()}; // cancel the title box
         f.st->sbReport->click();
         QCOMPARE(f.prompts.shown.last().kind, QStringLiteral("text"));
         QCOMPARE(f.prompts.shown.last().text, QStringLiteral("Заголовок отчёта"));
@@ -189,7 +209,7 @@ private slots:
         f.st->sbReportLoad->click();
         const int asked = int(f.prompts.shown.size());
         f.st->sbReport->click();
-        QCOMPARE(int(f.prompts.shown.size()), asked);  // no title box in the loaded view
+        QCOMPARE(int(f.prompts.shown.size()), asked); // no title box in the loaded view
         QCOMPARE(previews, 2);
         QCOMPARE(f.st->FrmRep1->Title, QStringLiteral("Torque_report_2024-05-17-14-03-09"));
         QCOMPARE(f.st->FrmRep1->RepDate, QDateTime(QDate(2024, 5, 17), QTime(14, 3, 9)));

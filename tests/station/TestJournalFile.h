@@ -2,8 +2,8 @@
 
 #include "charts/FrameRep.h"
 #include "station/JournalFile.h"
-#include "tests/support/LocaleScope.h"
 #include "tests/station/StationFixture.h"
+#include "tests/support/LocaleScope.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -35,10 +35,7 @@ class TestJournalFile : public QObject
             out << r.value;
         return out;
     }
-    static QString note(StationFixture& f)
-    {
-        return f.st->property("lastNote").toString();
-    }
+    static QString note(StationFixture& f) { return f.st->property("lastNote").toString(); }
     // Records the third status-bar panel's text.
     static void watchNote(StationFixture& f)
     {
@@ -54,18 +51,21 @@ private slots:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("noteText");
-        QTest::newRow("Nm, comma") << true << "ru_RU"
-                                   << QByteArray("EDZM1\r\n2024-05-17 14:03:09\r\n100,00\r\n20\r\n40\r\n3\r\n25,30\r\n"
-                                                 "26,10\r\n24,95\r\n")
-                                   << " Загружен: 100 Нм";
-        QTest::newRow("Nm, full stop") << true << "en_US"
-                                       << QByteArray("EDZM1\r\n2024-05-17 14:03:09\r\n100.00\r\n20\r\n40\r\n3\r\n"
-                                                     "25.30\r\n26.10\r\n24.95\r\n")
-                                       << " Загружен: 100 Нм";
-        QTest::newRow("kgf·m, comma") << false << "ru_RU"
-                                      << QByteArray("EDZM0\r\n2024-05-17 14:03:09\r\n100,00\r\n20\r\n40\r\n3\r\n25,30\r\n"
-                                                    "26,10\r\n24,95\r\n")
-                                      << " Загружен: 100,00 кгсм";
+        QTest::newRow("Nm, comma")
+            << true << "ru_RU"
+            << QByteArray("EDZM1\r\n2024-05-17 14:03:09\r\n100,00\r\n20\r\n40\r\n3\r\n25,30\r\n"
+                          "26,10\r\n24,95\r\n")
+            << " Загружен: 100 Нм";
+        QTest::newRow("Nm, full stop")
+            << true << "en_US"
+            << QByteArray("EDZM1\r\n2024-05-17 14:03:09\r\n100.00\r\n20\r\n40\r\n3\r\n"
+                          "25.30\r\n26.10\r\n24.95\r\n")
+            << " Загружен: 100 Нм";
+        QTest::newRow("kgf·m, comma")
+            << false << "ru_RU"
+            << QByteArray("EDZM0\r\n2024-05-17 14:03:09\r\n100,00\r\n20\r\n40\r\n3\r\n25,30\r\n"
+                          "26,10\r\n24,95\r\n")
+            << " Загружен: 100,00 кгсм";
     }
     void roundTrip()
     {
@@ -104,9 +104,9 @@ private slots:
         QVERIFY(!f.st->edFxPause->isEnabled());
         QVERIFY(!f.st->gbEdizm->isEnabled());
         QVERIFY(f.st->Image1->isHidden());
-        QVERIFY(f.st->lbCp->text() != QStringLiteral("-1.000"));  // the statistics of the loaded rows
+        QVERIFY(f.st->lbCp->text() != QStringLiteral("-1.000")); // the statistics of the loaded rows
 
-        f.st->sbClearAll->click();  // leaves the view
+        f.st->sbClearAll->click(); // leaves the view
         QVERIFY(!f.st->station().JournalLoaded);
         QCOMPARE(f.st->edLoBorder->text(), QStringLiteral("1"));
         QCOMPARE(f.st->station().NominalEdizm, 0.0f);
@@ -126,8 +126,8 @@ private slots:
         f.st->sbReportLoad->click();
         QVERIFY(f.st->rbKgsm->isChecked());
         QCOMPARE(f.header(1), QStringLiteral("Момент (кгсм)"));
-        QCOMPARE(f.st->edFxBorder->text(), QStringLiteral("0.5"));  // 5 Nm converted
-        QCOMPARE(f.st->edLoBorder->text(), QStringLiteral("2.5"));  // from the file
+        QCOMPARE(f.st->edFxBorder->text(), QStringLiteral("0.5")); // 5 Nm converted
+        QCOMPARE(f.st->edLoBorder->text(), QStringLiteral("2.5")); // from the file
         QCOMPARE(values(*f.st), QStringList{"3.1"});
 
         f.st->sbClearAll->click();
@@ -175,19 +175,21 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("mentions");
         QTest::newRow("empty") << QByteArray() << "обрывается";
-        QTest::newRow("truncated before the count") << QByteArray("EDZM1\r\n2024-05-17 14:03:09\r\n1.00\r\n20\r\n")
-                                                    << "обрывается";
+        QTest::newRow("truncated before the count")
+            << QByteArray("EDZM1\r\n2024-05-17 14:03:09\r\n1.00\r\n20\r\n") << "обрывается";
         QTest::newRow("more rows counted than present")
-            << QByteArray("EDZM1\r\n2024-05-17 14:03:09\r\n1.00\r\n20\r\n40\r\n5\r\n11\r\n12\r\n") << "обрывается";
-        QTest::newRow("count not a number") << QByteArray("EDZM1\r\n2024-05-17 14:03:09\r\n1.00\r\n20\r\n40\r\nfive\r\n")
-                                            << "five";
-        QTest::newRow("negative count") << QByteArray("EDZM1\r\n2024-05-17 14:03:09\r\n1.00\r\n20\r\n40\r\n-2\r\n")
-                                        << "-2";
+            << QByteArray("EDZM1\r\n2024-05-17 14:03:09\r\n1.00\r\n20\r\n40\r\n5\r\n11\r\n12\r\n")
+            << "обрывается";
+        QTest::newRow("count not a number")
+            << QByteArray("EDZM1\r\n2024-05-17 14:03:09\r\n1.00\r\n20\r\n40\r\nfive\r\n") << "five";
+        QTest::newRow("negative count")
+            << QByteArray("EDZM1\r\n2024-05-17 14:03:09\r\n1.00\r\n20\r\n40\r\n-2\r\n") << "-2";
         QTest::newRow("other unit, nominal and limits, then a bad count")
             << QByteArray("EDZM0\r\n2024-05-17 14:03:09\r\n100.00\r\n1\r\n2\r\nx\r\n") << "x";
         QTest::newRow("EDZM and nothing after") << QByteArray("EDZM\r\n2024-05-17 14:03:09\r\n") << "EDZM";
         QTest::newRow("bad date") << QByteArray("EDZM1\r\n2024-13-17 14:03:09\r\n") << "2024-13-17";
-        QTest::newRow("binary garbage") << QByteArray::fromHex("00ff10fe7f8081c3d4e5f6a7b8c9da0d0a0000ffff") << "";
+        QTest::newRow("binary garbage")
+            << QByteArray::fromHex("00ff10fe7f8081c3d4e5f6a7b8c9da0d0a0000ffff") << "";
         QTest::newRow("one endless line") << QByteArray(100000, 'x') << "строка 1";
     }
     void badFiles()
@@ -207,7 +209,7 @@ private slots:
         f.st->sbReportLoad->click();
         QCOMPARE(f.prompts.shown.last().kind, QStringLiteral("error"));
         QVERIFY2(f.prompts.shown.last().text.contains(mentions), qPrintable(f.prompts.shown.last().text));
-        QCOMPARE(f.prompts.texts().size(), 1);  // no success message
+        QCOMPARE(f.prompts.texts().size(), 1); // no success message
         const Station& s = f.st->station();
         QVERIFY(!s.JournalLoaded);
         QCOMPARE(values(*f.st), QStringList{"30.00"});
@@ -258,7 +260,8 @@ private slots:
         QVERIFY(!d.confirmOverwrite);
         QCOMPARE(f.prompts.texts(), QStringList{"Данные журнала сохранены в файле: " + file});
         // The date line is the instant of the proposed name.
-        QCOMPARE(readBytes(file).split('\r').at(1).trimmed(), proposed.toString("yyyy-MM-dd hh:mm:ss").toUtf8());
+        QCOMPARE(readBytes(file).split('\r').at(1).trimmed(),
+                 proposed.toString("yyyy-MM-dd hh:mm:ss").toUtf8());
     }
 
     // A save that cannot be completed (here: the file size limit) leaves the old journal as it was.

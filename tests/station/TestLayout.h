@@ -25,9 +25,10 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("hint");
 
-        const auto row = [](const char* name, const char* kind, const char* parent, QRect box, const char* text,
-                            const char* hint = "") {
-            QTest::newRow(name) << name << kind << parent << box << QString::fromUtf8(text) << QString::fromUtf8(hint);
+        const auto row = [](const char* name, const char* kind, const char* parent, QRect box,
+                            const char* text, const char* hint = "") {
+            QTest::newRow(name) << name << kind << parent << box << QString::fromUtf8(text)
+                                << QString::fromUtf8(hint);
         };
         row("GroupBox1", "QGroupBox", "pnControls", {8, 0, 384, 107}, " Пиковый момент ");
         row("lbValueMax", "QLabel", "GroupBox1", {10, 4, 200, 64}, "0");
@@ -49,18 +50,23 @@ private slots:
         row("GroupBox3", "QGroupBox", "pnControls", {8, 397, 189, 100}, " Автофиксация ");
         row("Label4", "QLabel", "GroupBox3", {16, 22, 35, 16}, "Порог");
         row("Label9", "QLabel", "GroupBox3", {100, 22, 64, 16}, "Пауза (мс)");
-        row("edFxBorder", "QLineEdit", "GroupBox3", {16, 38, 72, 24}, "80", "Порог при фиксации максимального значения");
+        row("edFxBorder", "QLineEdit", "GroupBox3", {16, 38, 72, 24}, "80",
+            "Порог при фиксации максимального значения");
         row("edFxPause", "QLineEdit", "GroupBox3", {100, 38, 72, 24}, "1000",
             "Задержка для фиксации максимального значения");
         row("gbEdizm", "QGroupBox", "pnControls", {203, 398, 189, 100}, " Единица измерения ");
         row("rbNm", "QRadioButton", "gbEdizm", {36, 40, 38, 20}, "Нм");
         row("rbKgsm", "QRadioButton", "gbEdizm", {92, 40, 47, 20}, "кгсм");
-        row("sbDeleteLast", "QToolButton", "Panel1", {8, 5, 35, 35}, "", "Удалить последний результат и очистить трек");
+        row("sbDeleteLast", "QToolButton", "Panel1", {8, 5, 35, 35}, "",
+            "Удалить последний результат и очистить трек");
         row("sbClearAll", "QToolButton", "Panel1", {45, 5, 35, 35}, "", "Очистить журнал и трек");
         row("sbReport", "QToolButton", "Panel1", {82, 5, 35, 35}, "", "Отчет по журналу");
-        row("sbReportLoad", "QToolButton", "Panel1", {118, 5, 35, 35}, "", "Загрузить данные журнала с диска");
-        row("sbReportSave", "QToolButton", "Panel1", {155, 5, 35, 35}, "", "Сохранить данные журнала на диск");
-        row("sbReportSaveXLS", "QToolButton", "Panel1", {191, 5, 35, 35}, "", "Сохранить данные журнала в книгу Excel");
+        row("sbReportLoad", "QToolButton", "Panel1", {118, 5, 35, 35}, "",
+            "Загрузить данные журнала с диска");
+        row("sbReportSave", "QToolButton", "Panel1", {155, 5, 35, 35}, "",
+            "Сохранить данные журнала на диск");
+        row("sbReportSaveXLS", "QToolButton", "Panel1", {191, 5, 35, 35}, "",
+            "Сохранить данные журнала в книгу Excel");
         row("Label5", "QLabel", "Panel4", {8, 6, 27, 16}, "Cp =");
         row("lbCp", "QLabel", "Panel4", {38, 6, 37, 16}, "-1,000");
         row("Label6", "QLabel", "Panel4", {86, 6, 34, 16}, "Cpk =");
@@ -114,7 +120,8 @@ private slots:
 
         QCOMPARE(st.vlEditor->model()->columnCount(), 2);
         QCOMPARE(st.vlEditor->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral(" N п/п"));
-        QCOMPARE(st.vlEditor->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral(" Момент (Нм)"));
+        QCOMPARE(st.vlEditor->model()->headerData(1, Qt::Horizontal).toString(),
+                 QStringLiteral(" Момент (Нм)"));
         QCOMPARE(st.vlEditor->columnWidth(0), 68);
         QCOMPARE(st.vlEditor->columnWidth(1), 149);
         QCOMPARE(st.vlEditor->verticalHeader()->defaultSectionSize(), 21);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tests/support/LocaleScope.h"
 #include "tests/station/StationFixture.h"
+#include "tests/support/LocaleScope.h"
 
 #include <QTabWidget>
 #include <QTableView>
@@ -25,8 +25,8 @@ private slots:
         QTest::newRow("Nm") << true << 1234 << 2 << 12.34f << "12.34";
         QTest::newRow("kgf·m") << false << 1234 << 2 << float(12.34L * 0.10197162L) << "1.258";
         QTest::newRow("negative") << true << -123 << 1 << -12.3f << "-12.3";
-        QTest::newRow("four decimals in kgf·m show five") << false << 12345 << 4 << float(1.2345L * 0.10197162L)
-                                                          << "0.12588";
+        QTest::newRow("four decimals in kgf·m show five")
+            << false << 12345 << 4 << float(1.2345L * 0.10197162L) << "0.12588";
         QTest::newRow("extreme") << true << -32768 << 0 << -32768.0f << "-32768";
     }
     void scaling()
@@ -64,7 +64,8 @@ private slots:
         f.st->edFxBorder->setText("5");
         if (threadDir == 1)
             f.st->bbDirection->click();
-        QCOMPARE(f.st->bbDirection->text(), threadDir ? QStringLiteral("Левая резьба") : QStringLiteral("Правая резьба"));
+        QCOMPARE(f.st->bbDirection->text(),
+                 threadDir ? QStringLiteral("Левая резьба") : QStringLiteral("Правая резьба"));
         f.st->PNewValue(-123);
         QCOMPARE(f.st->station().ValueCur, -12.3f);
         QCOMPARE(f.st->station().ValuePeak, peak);
@@ -107,7 +108,8 @@ private slots:
     void storedParamsAreShownAsStored()
     {
         const LocaleScope ru(QLocale(QLocale::Russian, QLocale::Russia));
-        StationFixture f(QByteArray("[PARAMS]\nEdizmNm=0\nLoBorder=12,5\nHiBorder=30\nFxBorder=3,125\nFxPause=700\n"));
+        StationFixture f(
+            QByteArray("[PARAMS]\nEdizmNm=0\nLoBorder=12,5\nHiBorder=30\nFxBorder=3,125\nFxPause=700\n"));
         QVERIFY(f.st->rbKgsm->isChecked());
         QVERIFY(!f.st->station().EdizmNm);
         QCOMPARE(f.st->station().EdizmFactor, 0.10197162f);
@@ -123,14 +125,16 @@ private slots:
         const LocaleScope ru(QLocale(QLocale::Russian, QLocale::Russia));
         StationFixture f;
         f.st->edLoBorder->setText("12,5");
-        f.st->rbKgsm->setChecked(true);  // converts 12,5 Nm to kgf·m
+        f.st->rbKgsm->setChecked(true); // converts 12,5 Nm to kgf·m
         f.st->edLoBorder->setText("1,5");
         f.st->PDone();
         QVERIFY(f.prompts.shown.isEmpty());
         QFile file(f.iniPath());
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(file.readAll()).split(QRegularExpression("\\r?\\n"), Qt::SkipEmptyParts);
-        QCOMPARE(lines, (QStringList{"[PARAMS]", "LoBorder=1,5", "HiBorder=4,1", "FxBorder=0,5", "FxPause=1000", "EdizmNm=0"}));
+        const QStringList lines =
+            QString::fromUtf8(file.readAll()).split(QRegularExpression("\\r?\\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines, (QStringList{"[PARAMS]", "LoBorder=1,5", "HiBorder=4,1", "FxBorder=0,5",
+                                     "FxPause=1000", "EdizmNm=0"}));
     }
 
     // A box that does not parse stops the writing there, with its message; earlier keys stay written.
@@ -147,7 +151,7 @@ private slots:
         QVERIFY(ini.valueExists("PARAMS", "HiBorder"));
         QVERIFY(!ini.valueExists("PARAMS", "FxBorder"));
         QVERIFY(!ini.valueExists("PARAMS", "EdizmNm"));
-        QVERIFY(!f.st->MeterCur);  // the gauges are freed all the same
+        QVERIFY(!f.st->MeterCur); // the gauges are freed all the same
     }
 
     // A set-up that was waiting for the sensor when the window closed hands its sensor over after PDone:
@@ -187,7 +191,7 @@ private slots:
         f.st->rbNm->click();
         QCOMPARE(f.st->edLoBorder->text(), QStringLiteral("20"));
         QCOMPARE(f.st->edFxBorder->text(), QStringLiteral("5"));
-        f.st->rbNm->click();  // already selected: nothing changes
+        f.st->rbNm->click(); // already selected: nothing changes
         QCOMPARE(f.st->edLoBorder->text(), QStringLiteral("20"));
     }
 
@@ -270,7 +274,7 @@ private slots:
         float last = 0;
         memcpy(&last, track.bytes().constData() + 599996, 4);
         QCOMPARE(last, 149999.0f);
-        QCOMPARE(quint8(track.bytes()[4]), quint8(0x00));  // 1.0f little-endian: 00 00 80 3F
+        QCOMPARE(quint8(track.bytes()[4]), quint8(0x00)); // 1.0f little-endian: 00 00 80 3F
         QCOMPARE(quint8(track.bytes()[7]), quint8(0x3F));
     }
 

@@ -97,7 +97,7 @@ private slots:
         f.clock.advanceMs(999);
         QVERIFY(!f.station.pauseDue());
         QCOMPARE(f.station.pauseRemainingMs(), 1);
-        f.feed({3});  // still below: not restarted
+        f.feed({3}); // still below: not restarted
         QCOMPARE(pause.size(), 1);
         f.clock.advanceMs(1);
         QVERIFY(f.station.pauseDue());

@@ -2,8 +2,8 @@
 #include "tests/station/TestJournal.h"
 #include "tests/station/TestJournalFile.h"
 #include "tests/station/TestLayout.h"
-#include "tests/support/TestMain.h"
 #include "tests/station/TestMeasurement.h"
 #include "tests/station/TestStationCore.h"
+#include "tests/support/TestMain.h"
 
 ZETRA_TEST_MAIN(TestStationCore, TestMeasurement, TestFixation, TestJournal, TestJournalFile, TestLayout)

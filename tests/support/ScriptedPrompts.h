@@ -13,8 +13,8 @@ class ScriptedPrompts : public Prompts
 public:
     struct Shown
     {
-        QString kind;  // "error", "warning", "information", "save", "open" or "text"
-        QString text;  // the message, or the dialog's title / caption
+        QString kind; // "error", "warning", "information", "save", "open" or "text"
+        QString text; // the message, or the dialog's title / caption
     };
 
     // A real error box runs an event loop of its own until the operator answers; `whileErrorShown` runs

@@ -2,9 +2,9 @@
 
 #include "common/Clock.h"
 #include "link/Data.h"
-#include "tests/support/ScriptedPrompts.h"
 #include "link/sim/SimBridge.h"
 #include "link/sim/SimSensor.h"
+#include "tests/support/ScriptedPrompts.h"
 
 #include <QTemporaryDir>
 #include <memory>

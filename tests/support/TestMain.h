@@ -7,8 +7,7 @@
 // One test executable per source folder runs several test classes in turn. A first argument that
 // names one of the classes runs only that class, with the arguments after it:
 //   test_station TestJournal deleteLast
-template <typename Test>
-int runTestClass(int argc, char** argv, const char* only)
+template <typename Test> int runTestClass(int argc, char** argv, const char* only)
 {
     Test t;
     if (only && std::strcmp(only, t.metaObject()->className()) != 0)
@@ -21,8 +20,7 @@ int runTestClass(int argc, char** argv, const char* only)
     return QTest::qExec(&t, args);
 }
 
-template <typename... Tests>
-int runTestClasses(int argc, char** argv)
+template <typename... Tests> int runTestClasses(int argc, char** argv)
 {
     const char* only = nullptr;
     if (argc > 1) {
@@ -36,9 +34,9 @@ int runTestClasses(int argc, char** argv)
     return status;
 }
 
-#define ZETRA_TEST_MAIN(...)                                                                             \
-    int main(int argc, char** argv)                                                                     \
-    {                                                                                                   \
-        QApplication app(argc, argv);                                                                   \
-        return runTestClasses<__VA_ARGS__>(argc, argv);                                                 \
+#define ZETRA_TEST_MAIN(...)                                                                                 \
+    int main(int argc, char** argv)                                                                          \
+    {                                                                                                        \
+        QApplication app(argc, argv);                                                                        \
+        return runTestClasses<__VA_ARGS__>(argc, argv);                                                      \
     }

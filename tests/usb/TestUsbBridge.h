@@ -1,8 +1,8 @@
 #pragma once
 
-#include "tests/usb/FakeCp2102.h"
 #include "link/SiUSBXp.h"
 #include "link/usb/UsbBridgeLibrary.h"
+#include "tests/usb/FakeCp2102.h"
 
 #include <QTest>
 #include <cstring>

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "app/Main.h"
 #include "common/Clock.h"
 #include "link/Data.h"
-#include "tests/usb/FakeCp2102.h"
-#include "station/FrameTst.h"
-#include "app/Main.h"
-#include "tests/support/ScriptedPrompts.h"
 #include "link/sim/SimSensor.h"
 #include "link/usb/UsbBridgeLibrary.h"
+#include "station/FrameTst.h"
+#include "tests/support/ScriptedPrompts.h"
+#include "tests/usb/FakeCp2102.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,5 +1,5 @@
-#include "tests/usb/TestCp210x.h"
 #include "tests/support/TestMain.h"
+#include "tests/usb/TestCp210x.h"
 #include "tests/usb/TestUsbBridge.h"
 #include "tests/usb/TestUsbProgram.h"
 
