@@ -5,7 +5,6 @@
 #include "charts/FrameTrk.h"
 #include "common/Clock.h"
 #include "common/Colors.h"
-#include "common/Logging.h"
 #include "common/NumberText.h"
 #include "gauge/AnalogMeter.h"
 #include "link/Data.h"
@@ -26,7 +25,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
-#include <cmath>
+#include <limits>
 
 TFrmTst::TFrmTst(TDM& dm, Prompts& prompts, QWidget* parent, std::unique_ptr<AutomationServer> spreadsheet)
     : QFrame(parent), m_dm(dm), m_prompts(prompts), m_errors(prompts), m_station(dm.clock()),
