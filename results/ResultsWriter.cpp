@@ -1,0 +1,56 @@
+#include "results/ResultsWriter.h"
+
+#include "results/SqliteStore.h"
+#include "results/StoreError.h"
+
+#include <QMetaObject>
+
+ResultsWriter::ResultsWriter(const QString& fileName, QObject* parent)
+    : QObject(parent), m_worker(new QObject), m_store(std::make_shared<SqliteStore>(fileName))
+{
+    m_thread.setObjectName(QStringLiteral("results writer"));
+    m_worker->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    m_thread.start();
+    QMetaObject::invokeMethod(m_worker, [this, store = m_store] {
+        try {
+            emit opened(store->open());
+        } catch (const std::exception& e) {
+            emit failed(QString::fromUtf8(e.what()));
+        }
+    });
+}
+
+ResultsWriter::~ResultsWriter()
+{
+    flush();
+    // The store's connection belongs to the writer's thread: it is closed there.
+    QMetaObject::invokeMethod(
+        m_worker, [store = std::move(m_store)]() mutable { store.reset(); }, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void ResultsWriter::store(const Tightening& t)
+{
+    QMetaObject::invokeMethod(m_worker, [this, t, store = m_store] {
+        try {
+            store->insert(t);
+            m_lastFailure.clear();
+            emit stored(t.id);
+        } catch (const std::exception& e) {
+            const QString message = QString::fromUtf8(e.what());
+            if (message != m_lastFailure) {
+                m_lastFailure = message;
+                emit failed(message);
+            }
+        }
+    });
+}
+
+void ResultsWriter::flush()
+{
+    if (m_thread.isRunning())
+        QMetaObject::invokeMethod(
+            m_worker, [] {}, Qt::BlockingQueuedConnection);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "results/Tightening.h"
+
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <memory>
+
+class SqliteStore;
+
+// Writes tightenings into the station's SQLite store on a thread of its own, so a polling tick or a
+// fixation never waits for the disk. Writes are queued in order; nothing is dropped while the program
+// runs, and what was committed survives the program being killed.
+class ResultsWriter : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Opens (creates, migrates) the store on the writer's thread.
+    explicit ResultsWriter(const QString& fileName, QObject* parent = nullptr);
+    // Writes what is queued, then closes the store.
+    ~ResultsWriter() override;
+
+    // Queues the tightening and returns at once.
+    void store(const Tightening& t);
+    // Waits until everything queued so far is written (at close, in tests).
+    void flush();
+
+signals:
+    // Each written tightening, on the thread that made the writer.
+    void stored(const QUuid& id);
+    // A write that failed, said once until a write succeeds again (a full disk is not a box a minute).
+    void failed(const QString& message);
+    // The store was opened; `message` says what was moved aside, empty when nothing was.
+    void opened(const QString& message);
+
+private:
+    QThread m_thread;
+    // Lives on m_thread.
+    QObject* m_worker;
+    std::shared_ptr<SqliteStore> m_store;
+    // Touched on the writer's thread only.
+    QString m_lastFailure;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "results/Tightening.h"
+
+#include <QString>
+#include <optional>
+
+// The station's own results store: one SQLite file (Qt SQL's QSQLITE driver) in write-ahead-log mode,
+// with a schema version table and the migrations that bring an older file up to date. A connection
+// belongs to the thread that opened it: make, open and use a store on one thread (the writer's).
+class SqliteStore
+{
+public:
+    // The schema this build writes; older files are migrated when opened.
+    static constexpr int kSchemaVersion = 2;
+
+    explicit SqliteStore(const QString& fileName);
+    ~SqliteStore();
+    SqliteStore(const SqliteStore&) = delete;
+    SqliteStore& operator=(const SqliteStore&) = delete;
+
+    // "results.sqlite" in the user's data folder, which is created when missing.
+    static QString defaultFileName();
+
+    // Opens the file, creating or migrating its schema. A file that cannot be opened as a store (not a
+    // database, damaged, of a newer schema) is moved aside beside itself and a new store is started:
+    // the result then says which file went where and why; it is empty otherwise. Throws StoreError
+    // when not even a new store can be made.
+    QString open();
+
+    // Stores a tightening; one that is already stored (the same id) is left as it is.
+    void insert(const Tightening& t);
+    qint64 count() const;
+    std::optional<Tightening> find(const QUuid& id) const;
+    int schemaVersion() const;
+    const QString& fileName() const { return m_fileName; }
+
+private:
+    void openConnection();
+    void migrate();
+
+    QString m_fileName;
+    QString m_connection;
+};

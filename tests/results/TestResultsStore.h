@@ -1,0 +1,210 @@
+#pragma once
+
+#include "results/ResultsWriter.h"
+#include "results/SqliteStore.h"
+#include "results/StoreError.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+// The station's results store, read back with the sqlite3 tool an engineer would open it with.
+class TestResultsStore : public QObject
+{
+    Q_OBJECT
+
+    // One statement through the sqlite3 command-line tool; its output without the last line end.
+    static QString sqlite3(const QString& file, const QString& sql)
+    {
+        QProcess p;
+        p.start(QStringLiteral("sqlite3"), {file, sql});
+        if (!p.waitForFinished(10000) || p.exitCode() != 0)
+            return QStringLiteral("sqlite3 failed: ") + QString::fromUtf8(p.readAllStandardError());
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+
+    static QByteArray samples(std::initializer_list<float> values)
+    {
+        QByteArray out;
+        for (float v : values) {
+            char le[4];
+            qToLittleEndian(v, le);
+            out.append(le, 4);
+        }
+        return out;
+    }
+
+    static Tightening tightening(const QString& peak = QStringLiteral("31.25"))
+    {
+        Tightening t;
+        t.id = QUuid::createUuid();
+        t.moment = QDateTime(QDate(2026, 12, 14), QTime(9, 30, 15, 250));
+        t.stationHost = QStringLiteral("bench-3");
+        t.stationName = QStringLiteral("Линия 2, пост 3");
+        t.sensorSerial = QStringLiteral("12");
+        t.nominal = 50;
+        t.decPoint = 2;
+        t.threadDir = 1;
+        t.peakText = peak;
+        t.peakValue = peak.toDouble();
+        t.loBorder = QStringLiteral("20");
+        t.hiBorder = QStringLiteral("40");
+        t.fxBorder = QStringLiteral("5");
+        t.fxPause = QStringLiteral("1000");
+        t.verdict = Tightening::judge(t.peakValue, 20, 40);
+        t.trace = samples({5.5f, 12.25f, 31.25f, 4.0f});
+        return t;
+    }
+
+private slots:
+    void verdictCountsTheLimitsInside_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("verdict");
+        QTest::newRow("below") << 19.99 << 0;
+        QTest::newRow("at the lower limit") << 20.0 << 1;
+        QTest::newRow("at the upper limit") << 40.0 << 1;
+        QTest::newRow("above") << 40.01 << 2;
+    }
+    void verdictCountsTheLimitsInside()
+    {
+        QFETCH(double, value);
+        QFETCH(int, verdict);
+        QCOMPARE(int(Tightening::judge(value, 20, 40)), verdict);
+    }
+
+    void traceCodec()
+    {
+        QByteArray ramp;
+        for (int i = 0; i < 20000; ++i)
+            ramp += samples({float(qRound(30.0 * std::sin(i / 3000.0) * 100) / 100.0)});
+        const QByteArray stored = compressTrace(ramp);
+        QVERIFY(stored.size() < ramp.size() / 2);
+        QCOMPARE(expandTrace(stored), ramp);
+        QCOMPARE(expandTrace(compressTrace({})), QByteArray());
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, expandTrace("not a trace"));
+    }
+
+    // A new file gets the current schema in WAL mode; a row reads back whole, by the tool and by the
+    // store; storing the same tightening again keeps one row.
+    void storeAndReadBack()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("results.sqlite");
+        SqliteStore store(file);
+        QCOMPARE(store.open(), QString());
+        QCOMPARE(store.schemaVersion(), SqliteStore::kSchemaVersion);
+        const Tightening t = tightening();
+        store.insert(t);
+        store.insert(t);
+        QCOMPARE(store.count(), 1);
+
+        QCOMPARE(sqlite3(file, "PRAGMA journal_mode"), QStringLiteral("wal"));
+        QCOMPARE(sqlite3(file, "SELECT version FROM schema_version"),
+                 QString::number(SqliteStore::kSchemaVersion));
+        QCOMPARE(
+            sqlite3(file, "SELECT station_name, peak_text, verdict, thread_dir, uploaded FROM tightening"),
+            QStringLiteral("Линия 2, пост 3|31.25|1|1|0"));
+
+        const std::optional<Tightening> back = store.find(t.id);
+        QVERIFY(back);
+        QCOMPARE(back->moment, t.moment);
+        QCOMPARE(back->trace, t.trace);
+        QCOMPARE(back->stationHost, t.stationHost);
+        QCOMPARE(back->hiBorder, t.hiBorder);
+        QCOMPARE(int(back->verdict), int(t.verdict));
+        QVERIFY(!store.find(QUuid::createUuid()));
+    }
+
+    // A file of the first schema, as an earlier build left it, is brought up to date with its rows.
+    void migratesFromVersionOne()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("old.sqlite");
+        const QString v1 = sqlite3(
+            file,
+            "CREATE TABLE schema_version (version INTEGER NOT NULL); INSERT INTO schema_version VALUES (1);"
+            "CREATE TABLE tightening (id TEXT PRIMARY KEY, moment_utc_ms INTEGER NOT NULL, station_host TEXT "
+            "NOT NULL,"
+            " station_name TEXT NOT NULL, sensor_serial TEXT NOT NULL, nominal INTEGER NOT NULL,"
+            " dec_point INTEGER NOT NULL, unit_nm INTEGER NOT NULL, thread_dir INTEGER NOT NULL,"
+            " peak_text TEXT NOT NULL, peak_value REAL, lo_border TEXT NOT NULL, hi_border TEXT NOT NULL,"
+            " fx_border TEXT NOT NULL, fx_pause TEXT NOT NULL, verdict INTEGER NOT NULL, trace BLOB);"
+            "INSERT INTO tightening VALUES ('old', 0, 'h', 'n', '12', 50, 2, 1, 0, '30.00', 30, '20', '40', "
+            "'5',"
+            " '1000', 1, NULL);");
+        QCOMPARE(v1, QString());
+        SqliteStore store(file);
+        QCOMPARE(store.open(), QString());
+        QCOMPARE(store.schemaVersion(), 2);
+        store.insert(tightening());
+        QCOMPARE(sqlite3(file, "SELECT id, uploaded FROM tightening ORDER BY moment_utc_ms LIMIT 1"),
+                 QStringLiteral("old|0"));
+        QCOMPARE(store.count(), 2);
+    }
+
+    // A file that is no store is kept aside, said so, and a new store takes the results.
+    void damagedFileIsMovedAside_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("garbage") << QByteArray(5000, '\x5a');
+        QTest::newRow("a newer schema") << QByteArray();
+    }
+    void damagedFileIsMovedAside()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("results.sqlite");
+        if (bytes.isEmpty()) {
+            QCOMPARE(
+                sqlite3(
+                    file,
+                    "CREATE TABLE schema_version (version INTEGER); INSERT INTO schema_version VALUES (99);"),
+                QString());
+        } else {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        SqliteStore store(file);
+        const QString message = store.open();
+        QVERIFY2(message.contains(file) && message.contains(".damaged-"), qPrintable(message));
+        const QStringList aside = QDir(dir.path()).entryList({"results.sqlite.damaged-*"});
+        QCOMPARE(aside.size(), 1);
+        store.insert(tightening());
+        QCOMPARE(store.count(), 1);
+    }
+
+    // The writer returns at once and stores in order on its own thread; a failure is said once.
+    void writerStoresOffTheCallersThread()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("results.sqlite");
+        ResultsWriter writer(file);
+        QSignalSpy stored(&writer, &ResultsWriter::stored);
+        QSignalSpy failed(&writer, &ResultsWriter::failed);
+        QList<QUuid> ids;
+        for (int i = 0; i < 20; ++i) {
+            Tightening t = tightening(QString::number(20 + i));
+            ids << t.id;
+            writer.store(t);
+        }
+        writer.flush();
+        QTRY_COMPARE(stored.size(), 20);
+        for (int i = 0; i < 20; ++i)
+            QCOMPARE(stored[i][0].toUuid(), ids[i]);
+        QCOMPARE(failed.size(), 0);
+        QCOMPARE(sqlite3(file, "SELECT count(*) FROM tightening"), QStringLiteral("20"));
+
+        // The same id twice is one row, not a failure.
+        Tightening again = tightening();
+        again.id = ids.first();
+        writer.store(again);
+        writer.flush();
+        QCOMPARE(sqlite3(file, "SELECT count(*) FROM tightening"), QStringLiteral("20"));
+        QCOMPARE(failed.size(), 0);
+    }
+};

@@ -1,0 +1,4 @@
+#include "tests/results/TestResultsStore.h"
+#include "tests/support/TestMain.h"
+
+ZETRA_TEST_MAIN(TestResultsStore)
