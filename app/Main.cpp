@@ -145,6 +145,7 @@ void TFormMain::stopStation()
 
 void TFormMain::startStation(qint32 nominal, qint32 point)
 {
+    FrmTst1->station().SensorSerial = m_supervision.sensorSerial();
     FrmTst1->PStart(nominal, point);
 }
 

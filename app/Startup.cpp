@@ -5,6 +5,9 @@
 #include "common/IniFile.h"
 #include "link/Data.h"
 #include "link/sim/DemoRig.h"
+#include "results/ResultsWriter.h"
+#include "results/SqliteStore.h"
+#include "station/FrameTst.h"
 #if defined(ZETRA_BRIDGE_LIBUSB)
 #include "link/usb/UsbBridgeLibrary.h"
 #elif defined(ZETRA_BRIDGE_VENDOR_DLL)
@@ -14,6 +17,7 @@
 #endif
 
 #include <QCommandLineParser>
+#include <QSysInfo>
 #include <memory>
 
 namespace {
@@ -101,7 +105,13 @@ int main(int argc, char** argv)
     // A failed open asks to end; the loop may not run yet, so the request waits in the queue.
     QObject::connect(&dm, &TDM::terminateRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
+    // Every recorded tightening is also kept in the station's results store.
+    ResultsWriter results(SqliteStore::defaultFileName());
     TFormMain form(dm, prompts);
+    form.FrmTst1->setResultsWriter(&results, dm.Ini->readString(QStringLiteral("Results"),
+                                                                QStringLiteral("StationName"),
+                                                                QSysInfo::machineHostName()));
+    results.open();
     prompts.setParentWindow(&form);
     form.show();
     const int code = app.exec();

@@ -118,8 +118,10 @@ bool Supervision::FindDevice(qint32& index)
     TUSBXpress& usbx = *m_dm.USBX;
     const qint32 count = usbx.GetNumDevices();
     for (qint32 i = 0; i < count; ++i) {
-        if (usbx.GetSerialNumber(i) > 0) {
+        const qint32 serial = usbx.GetSerialNumber(i);
+        if (serial > 0) {
             index = i;
+            m_serial = serial;
             return true;
         }
     }

@@ -47,6 +47,8 @@ public:
     void close();
 
     State state() const { return m_state; }
+    // The serial number of the sensor found last.
+    qint32 sensorSerial() const { return m_serial; }
 
     // The first device whose serial number reads as a positive number.
     bool FindDevice(qint32& index);
@@ -67,4 +69,5 @@ private:
     TDM& m_dm;
     Host& m_host;
     State m_state = State::Searching;
+    qint32 m_serial = 0;
 };

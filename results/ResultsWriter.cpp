@@ -12,6 +12,10 @@ ResultsWriter::ResultsWriter(const QString& fileName, QObject* parent)
     m_worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     m_thread.start();
+}
+
+void ResultsWriter::open()
+{
     QMetaObject::invokeMethod(m_worker, [this, store = m_store] {
         try {
             emit opened(store->open());

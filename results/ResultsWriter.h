@@ -17,11 +17,13 @@ class ResultsWriter : public QObject
     Q_OBJECT
 
 public:
-    // Opens (creates, migrates) the store on the writer's thread.
+    // The store is opened by open(), once whoever shows opened() and failed() is connected.
     explicit ResultsWriter(const QString& fileName, QObject* parent = nullptr);
     // Writes what is queued, then closes the store.
     ~ResultsWriter() override;
 
+    // Opens (creates, migrates) the store on the writer's thread.
+    void open();
     // Queues the tightening and returns at once.
     void store(const Tightening& t);
     // Waits until everything queued so far is written (at close, in tests).

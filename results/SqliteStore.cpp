@@ -160,11 +160,12 @@ QString SqliteStore::open()
 void SqliteStore::insert(const Tightening& t)
 {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral("INSERT OR IGNORE INTO tightening (id, moment_utc_ms, station_host, "
-                             "station_name, sensor_serial, nominal,"
-                             " dec_point, unit_nm, thread_dir, peak_text, peak_value, lo_border, hi_border, "
-                             "fx_border, fx_pause, verdict,"
-                             " trace) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    q.prepare(QStringLiteral(
+        "INSERT INTO tightening (id, moment_utc_ms, station_host, "
+        "station_name, sensor_serial, nominal,"
+        " dec_point, unit_nm, thread_dir, peak_text, peak_value, lo_border, hi_border, "
+        "fx_border, fx_pause, verdict,"
+        " trace) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO NOTHING"));
     const QVariantList values{t.id.toString(QUuid::WithoutBraces),
                               t.moment.toMSecsSinceEpoch(),
                               t.stationHost,
@@ -182,8 +183,10 @@ void SqliteStore::insert(const Tightening& t)
                               t.fxPause,
                               int(t.verdict),
                               compressTrace(t.trace)};
+    // A null text would bind as SQL NULL; every text column holds text, empty or not.
     for (const QVariant& v : values)
-        q.addBindValue(v);
+        q.addBindValue(
+            v.typeId() == QMetaType::QString && v.toString().isNull() ? QVariant(QStringLiteral("")) : v);
     exec(q, m_fileName, QStringLiteral("не удалось записать результат"));
 }
 
@@ -222,7 +225,7 @@ std::optional<Tightening> SqliteStore::find(const QUuid& id) const
     t.hiBorder = q.value(11).toString();
     t.fxBorder = q.value(12).toString();
     t.fxPause = q.value(13).toString();
-    t.verdict = Tightening::Verdict(qBound(0, q.value(14).toInt(), 2));
+    t.verdict = Tightening::Verdict(qBound(0, q.value(14).toInt(), 3));
     try {
         t.trace = expandTrace(q.value(15).toByteArray());
     } catch (const std::exception&) {

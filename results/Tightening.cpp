@@ -11,7 +11,7 @@ Tightening::Verdict Tightening::judge(double value, double lo, double hi)
 
 QByteArray compressTrace(const QByteArray& samples)
 {
-    return samples.isEmpty() ? QByteArray() : qCompress(samples, 6);
+    return samples.isEmpty() ? QByteArray() : qCompress(samples, 1);
 }
 
 QByteArray expandTrace(const QByteArray& stored)

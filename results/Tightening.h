@@ -10,7 +10,8 @@
 struct Tightening
 {
     // Where the peak lies against the band, limits counted inside (as the journal chart judges).
-    enum class Verdict { Below = 0, InBand = 1, Above = 2 };
+    // Unjudged: the limits in force did not read as numbers.
+    enum class Verdict { Below = 0, InBand = 1, Above = 2, Unjudged = 3 };
 
     QUuid id;
     QDateTime moment;

@@ -21,10 +21,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QSysInfo>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+#include <QUuid>
 #include <limits>
 
 TFrmTst::TFrmTst(TDM& dm, Prompts& prompts, QWidget* parent, std::unique_ptr<AutomationServer> spreadsheet)
@@ -315,15 +317,66 @@ void TFrmTst::TimerFixTimer()
         return;
     }
     const bool recorded = m_station.completeFixation();
+    if (recorded)
+        storeResult();
     FrmTrk1->PDrawGraph(m_station.Track.bytes(), m_station.ThreadDir);
     if (recorded)
         PCalcJournal();
 }
 
+void TFrmTst::setResultsWriter(ResultsWriter* writer, const QString& stationName)
+{
+    m_results = writer;
+    m_stationName = stationName;
+    if (!writer)
+        return;
+    // A store that had to be started anew, or a write that failed (a full disk), is said once; the
+    // station goes on measuring.
+    connect(writer, &ResultsWriter::opened, this, [this](const QString& message) {
+        if (!message.isEmpty())
+            m_errors.report(message);
+    });
+    connect(writer, &ResultsWriter::failed, this,
+            [this](const QString& message) { m_errors.report(message); });
+}
+
+void TFrmTst::storeResult()
+{
+    if (!m_results)
+        return;
+    const Station& s = m_station;
+    const JournalEntry& row = s.journal().entry(s.journal().size() - 1);
+    Tightening t;
+    t.id = QUuid::createUuid();
+    t.moment = row.recorded;
+    t.stationHost = QSysInfo::machineHostName();
+    t.stationName = m_stationName;
+    t.sensorSerial = s.SensorSerial > 0 ? QString::number(s.SensorSerial) : QString();
+    t.nominal = s.Nominal;
+    t.decPoint = s.DecPoint;
+    t.edizmNm = row.edizmNm;
+    t.threadDir = s.ThreadDir;
+    t.peakText = row.text;
+    t.peakValue = row.value;
+    t.loBorder = row.loBorder;
+    t.hiBorder = row.hiBorder;
+    t.fxBorder = s.fxBorder();
+    t.fxPause = s.fxPause();
+    double lo = 0;
+    double hi = 0;
+    t.verdict = tryParseReal(row.loBorder, lo) && tryParseReal(row.hiBorder, hi)
+                    ? Tightening::judge(row.value, lo, hi)
+                    : Tightening::Verdict::Unjudged;
+    t.trace = s.Track.bytes();
+    m_results->store(t);
+}
+
 void TFrmTst::bbFixClick()
 {
-    if (m_station.recordShownPeak())
+    if (m_station.recordShownPeak()) {
+        storeResult();
         PCalcJournal();
+    }
 }
 
 bool TFrmTst::eventFilter(QObject* watched, QEvent* event)

@@ -3,6 +3,7 @@
 #include "common/ErrorReporter.h"
 #include "common/Prompts.h"
 #include "link/SampleCutter.h"
+#include "results/ResultsWriter.h"
 #include "station/Station.h"
 #include "station/export/ExcelModule.h"
 
@@ -44,6 +45,9 @@ public:
     ~TFrmTst() override;
 
     Station& station() { return m_station; }
+    // Every row recorded from now on is also kept in the results store, under this station's name.
+    // Null: rows live in the journal only.
+    void setResultsWriter(ResultsWriter* writer, const QString& stationName);
     const Station& station() const { return m_station; }
 
     // Called by the main window. After PDone the station is closed: a late PStart or PStop (a set-up
@@ -168,6 +172,7 @@ private:
     void armPause();
     void showJournalCleared();
     void showJournalLock(bool loaded);
+    void storeResult();
     template <class F> void handler(F&& f);
 
     TDM& m_dm;
@@ -181,4 +186,6 @@ private:
     SampleCutter m_cutter;
     std::minstd_rand m_random;
     bool m_done = false;
+    QPointer<ResultsWriter> m_results;
+    QString m_stationName;
 };

@@ -140,6 +140,8 @@ public:
     int Verdict = 0;
     // The pause of the measurement in progress, in milliseconds, as read at its start.
     int FxPauseMs = 1000;
+    // The serial number of the sensor handed over, 0 while none was; stored with each result.
+    qint32 SensorSerial = 0;
     // Samples handed to PNewValue since the program started; for diagnostics.
     qint64 SamplesReceived = 0;
     QDateTime LoadedDate;

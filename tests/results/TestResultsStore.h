@@ -3,9 +3,9 @@
 #include "results/ResultsWriter.h"
 #include "results/SqliteStore.h"
 #include "results/StoreError.h"
+#include "tests/support/Sqlite3.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,16 +15,6 @@
 class TestResultsStore : public QObject
 {
     Q_OBJECT
-
-    // One statement through the sqlite3 command-line tool; its output without the last line end.
-    static QString sqlite3(const QString& file, const QString& sql)
-    {
-        QProcess p;
-        p.start(QStringLiteral("sqlite3"), {file, sql});
-        if (!p.waitForFinished(10000) || p.exitCode() != 0)
-            return QStringLiteral("sqlite3 failed: ") + QString::fromUtf8(p.readAllStandardError());
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    }
 
     static QByteArray samples(std::initializer_list<float> values)
     {
@@ -117,6 +107,16 @@ private slots:
         QCOMPARE(back->hiBorder, t.hiBorder);
         QCOMPARE(int(back->verdict), int(t.verdict));
         QVERIFY(!store.find(QUuid::createUuid()));
+
+        // Texts that were never set (no sensor serial, no station name) are stored as empty texts.
+        Tightening bare;
+        bare.id = QUuid::createUuid();
+        bare.moment = t.moment;
+        store.insert(bare);
+        QCOMPARE(store.count(), 2);
+        QCOMPARE(sqlite3(file, QStringLiteral("SELECT length(sensor_serial) FROM tightening WHERE id = '%1'")
+                                   .arg(bare.id.toString(QUuid::WithoutBraces))),
+                 QStringLiteral("0"));
     }
 
     // A file of the first schema, as an earlier build left it, is brought up to date with its rows.
@@ -186,6 +186,8 @@ private slots:
         ResultsWriter writer(file);
         QSignalSpy stored(&writer, &ResultsWriter::stored);
         QSignalSpy failed(&writer, &ResultsWriter::failed);
+        QSignalSpy opened(&writer, &ResultsWriter::opened);
+        writer.open();
         QList<QUuid> ids;
         for (int i = 0; i < 20; ++i) {
             Tightening t = tightening(QString::number(20 + i));
@@ -194,6 +196,8 @@ private slots:
         }
         writer.flush();
         QTRY_COMPARE(stored.size(), 20);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened[0][0].toString(), QString());
         for (int i = 0; i < 20; ++i)
             QCOMPARE(stored[i][0].toUuid(), ids[i]);
         QCOMPARE(failed.size(), 0);

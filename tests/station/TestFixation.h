@@ -3,8 +3,10 @@
 #include "charts/FrameRep.h"
 #include "charts/FrameTrk.h"
 #include "common/Errors.h"
+#include "results/SqliteStore.h"
 #include "tests/station/StationFixture.h"
 #include "tests/support/LocaleScope.h"
+#include "tests/support/Sqlite3.h"
 
 #include <QKeyEvent>
 #include <QTableView>
@@ -218,6 +220,38 @@ private slots:
         QVERIFY(f.st->TimerFix->isActive());
         f.finishPause();
         QCOMPARE(f.values(), QStringList{"9"});
+    }
+
+    // A recorded row is also kept in the results store with its context and its trace; a completion
+    // while a loaded journal is shown records nothing there either.
+    void recordedRowIsStoredWithItsContext()
+    {
+        const LocaleScope c(QLocale::c());
+        Running f;
+        const QString file = f.dir.filePath("results.sqlite");
+        ResultsWriter writer(file);
+        f.st->setResultsWriter(&writer, QStringLiteral("пост 1"));
+        writer.open();
+        f.core().SensorSerial = 12;
+        f.feed({6, 25, 4});
+        f.finishPause();
+        writer.flush();
+        QCOMPARE(
+            sqlite3(file,
+                    "SELECT station_name, sensor_serial, nominal, peak_text, lo_border, fx_pause, verdict"
+                    " FROM tightening"),
+            QStringLiteral("пост 1|12|50|25|20|1000|1"));
+        const QUuid id(sqlite3(file, "SELECT id FROM tightening"));
+        SqliteStore store(file);
+        QCOMPARE(store.open(), QString());
+        QCOMPARE(store.find(id)->trace, f.core().Track.bytes());
+        QCOMPARE(f.core().Track.size(), 3 * 4);
+
+        f.core().JournalLoaded = true;
+        f.feed({6, 9, 4});
+        f.finishPause();
+        writer.flush();
+        QCOMPARE(sqlite3(file, "SELECT count(*) FROM tightening"), QStringLiteral("1"));
     }
 
     void loadedJournalAddsNoRowButDrawsTrack()
