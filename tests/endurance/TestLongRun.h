@@ -2,8 +2,10 @@
 
 #include "app/Main.h"
 #include "link/sim/TighteningProfile.h"
+#include "results/ResultsWriter.h"
 #include "station/FrameTst.h"
 #include "tests/support/SimRig.h"
+#include "tests/support/Sqlite3.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,8 +15,8 @@
 #include <string>
 
 // A whole shift on the simulated sensor at the full line rate, in virtual time: every streamed sample
-// reaches the station exactly once, every tightening becomes exactly one journal row, and memory does
-// not grow with the hours.
+// reaches the station exactly once, every tightening becomes exactly one journal row and one stored
+// result, and memory does not grow with the hours.
 class TestLongRun : public QObject
 {
     Q_OBJECT
@@ -45,6 +47,10 @@ private slots:
         TFormMain form(rig.dm(), rig.prompts);
         form.show();
         TFrmTst& st = *form.FrmTst1;
+        const QString store = rig.dir.filePath(QStringLiteral("results.sqlite"));
+        ResultsWriter results(store);
+        st.setResultsWriter(&results, QStringLiteral("shift"));
+        results.open();
         QVERIFY(st.bbSetZero->isEnabled());
         QCOMPARE(st.edFxBorder->text(), QStringLiteral("5"));
         QCOMPARE(st.edFxPause->text(), QStringLiteral("1000"));
@@ -76,6 +82,7 @@ private slots:
             if (ticks == 18000) // one hour in: the program is warm
                 rssStart = residentKb();
         }
+        results.flush();
         const long rssEnd = residentKb();
 
         // The cycle resting now has not been tightened yet; every one before it has.
@@ -88,6 +95,10 @@ private slots:
                  rig.sensor->packetsProduced() - producedAtStart);
         QCOMPARE(st.station().journal().size(), finished);
         QVERIFY(rig.prompts.shown.isEmpty());
+        QCOMPARE(sqlite3(store,
+                         QStringLiteral(
+                             "SELECT count(*), count(DISTINCT id), sum(length(trace) > 0) FROM tightening")),
+                 QStringLiteral("%1|%1|%1").arg(finished));
         // Flat: the journal's own rows may add a little, nothing may grow with the samples.
         QVERIFY2(rssEnd - rssStart < 64 * 1024, qPrintable(QString::number(rssEnd - rssStart)));
     }
