@@ -6,6 +6,7 @@
 #include "tests/support/Sqlite3.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -176,6 +177,30 @@ private slots:
         QCOMPARE(aside.size(), 1);
         store.insert(tightening());
         QCOMPARE(store.count(), 1);
+    }
+
+    // A station killed mid-shift (SIGKILL: no clean-up at all) loses at most the tightening that was
+    // still on its way; every one written before stays readable.
+    void killedStationKeepsWhatWasWritten()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("results.sqlite");
+        QProcess child;
+        child.start(QStringLiteral(ZETRA_RESULTS_CHILD), {file, QStringLiteral("5")});
+        QVERIFY(child.waitForStarted());
+        QByteArray said;
+        while (!said.contains("queued") && child.waitForReadyRead(10000))
+            said += child.readAllStandardOutput();
+        QVERIFY2(said.contains("stored 5\nqueued"), said.constData());
+        child.kill();
+        QVERIFY(child.waitForFinished());
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+        SqliteStore store(file);
+        QCOMPARE(store.open(), QString());
+        QVERIFY2(store.count() == 5 || store.count() == 6, qPrintable(QString::number(store.count())));
+        QCOMPARE(sqlite3(file, "SELECT min(peak_text), max(length(trace)) > 0 FROM tightening"),
+                 QStringLiteral("21|1"));
     }
 
     // The writer returns at once and stores in order on its own thread; a failure is said once.
