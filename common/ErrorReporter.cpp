@@ -12,10 +12,16 @@ void ErrorReporter::report(const QString& text)
     if (text == m_showing || m_waiting.contains(text))
         return;
     m_waiting.append(text);
-    if (m_showing.isNull() && !m_scheduled) {
-        m_scheduled = true;
-        QTimer::singleShot(0, this, &ErrorReporter::showWaiting);
-    }
+    scheduleWaiting();
+}
+
+void ErrorReporter::scheduleWaiting()
+{
+    // While a box is up, the box under it (or the end of this one) shows what waits.
+    if (!m_showing.isNull() || m_waiting.isEmpty() || m_scheduled)
+        return;
+    m_scheduled = true;
+    QTimer::singleShot(0, this, &ErrorReporter::showWaiting);
 }
 
 void ErrorReporter::showNow(const QString& text)
@@ -28,11 +34,7 @@ void ErrorReporter::showNow(const QString& text)
     m_showing = text;
     m_prompts.error(text);
     m_showing = under;
-    // Errors that came while this box was up wait for the box under it, or are shown now.
-    if (m_showing.isNull() && !m_waiting.isEmpty() && !m_scheduled) {
-        m_scheduled = true;
-        QTimer::singleShot(0, this, &ErrorReporter::showWaiting);
-    }
+    scheduleWaiting();
 }
 
 void ErrorReporter::showWaiting()

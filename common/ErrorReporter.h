@@ -52,6 +52,7 @@ public:
     const QStringList& waiting() const { return m_waiting; }
 
 private:
+    void scheduleWaiting();
     void showWaiting();
 
     Prompts& m_prompts;

@@ -153,10 +153,9 @@ void TFrmTst::PInit()
     pcGraph->setCurrentWidget(tsGrphJrn);
 
     // The stored unit is selected before the limits are shown, and selecting it is not a switch:
-    // nothing is converted here.
+    // nothing is converted here. The unit buttons follow through unitChanged.
     m_station.readSettings(*m_dm.Ini);
-    showUnit();
-    PSetEdizm(false);
+    m_station.setUnit(m_station.EdizmNm, false);
 
     sbReportSaveXLS->setEnabled(m_excel.ExcelInstalled());
 }
@@ -328,6 +327,7 @@ void TFrmTst::setResultsWriter(ResultsWriter* writer, const QString& stationName
 {
     m_results = writer;
     m_stationName = stationName;
+    m_stationHost = QSysInfo::machineHostName();
     if (!writer)
         return;
     // A store that had to be started anew, or a write that failed (a full disk), is said once; the
@@ -349,7 +349,7 @@ void TFrmTst::storeResult()
     Tightening t;
     t.id = QUuid::createUuid();
     t.moment = row.recorded;
-    t.stationHost = QSysInfo::machineHostName();
+    t.stationHost = m_stationHost;
     t.stationName = m_stationName;
     t.sensorSerial = s.SensorSerial > 0 ? QString::number(s.SensorSerial) : QString();
     t.nominal = s.Nominal;

@@ -188,4 +188,5 @@ private:
     bool m_done = false;
     QPointer<ResultsWriter> m_results;
     QString m_stationName;
+    QString m_stationHost;
 };

@@ -109,10 +109,7 @@ void Station::stop()
     NominalEdizm = 0;
     Digits = 0;
     OverLevel = kStoppedOverLevel;
-    ValueCur = 0;
-    ValuePeak = 0;
-    FxState = 0;
-    MaxFollow = true;
+    resetValues();
     ValueMax = 0;
     m_scale = Scale{};
     emit scaleChanged();

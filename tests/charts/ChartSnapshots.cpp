@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QRandomGenerator>
 #include <cmath>
 
 namespace {
@@ -51,20 +50,6 @@ template <class Frame> void snapshot(Frame& frame, const QString& fileName)
     frame.picture().save(fileName, "PNG");
 }
 
-// A shift's journal: torques scattered about 25 Nm, every fortieth one outside the band 22..28.
-JournalRows journal(int count)
-{
-    QRandomGenerator random(7);
-    JournalRows rows;
-    for (int i = 1; i <= count; ++i) {
-        double v = 25 + random.bounded(2.0) - 1;
-        if (i % 40 == 0)
-            v += i % 80 ? 4 : -4;
-        rows.append({QString::number(i), QLocale().toString(v, 'f', 2)});
-    }
-    return rows;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -91,9 +76,9 @@ int main(int argc, char** argv)
     TFrmRep rep(prompts);
     rep.resize(596, 469);
     rep.show();
-    rep.PDrawJournal(journal(12), 22, 28);
+    rep.PDrawJournal(scatteredJournal(12, QLocale()), 22, 28);
     snapshot(rep, folder.filePath(QStringLiteral("journal-short.png")));
-    rep.PDrawJournal(journal(3000), 22, 28);
+    rep.PDrawJournal(scatteredJournal(3000, QLocale()), 22, 28);
     snapshot(rep, folder.filePath(QStringLiteral("journal-long.png")));
     return 0;
 }

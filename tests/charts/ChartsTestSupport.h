@@ -1,10 +1,12 @@
 #pragma once
 
+#include "charts/JournalRows.h"
 #include "tests/support/LocaleScope.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QtEndian>
 #include <cstring>
 #include <vector>
@@ -26,6 +28,21 @@ inline QByteArray trackBytes(const QList<float>& samples)
 inline QList<float> toList(const std::vector<float>& values)
 {
     return QList<float>(values.begin(), values.end());
+}
+
+// A shift's journal: torques scattered about 25 Nm, every fortieth one outside the band 22..28, written
+// in `locale`'s number format.
+inline JournalRows scatteredJournal(int count, const QLocale& locale = QLocale::c())
+{
+    QRandomGenerator random(7);
+    JournalRows rows;
+    for (int i = 1; i <= count; ++i) {
+        double v = 25 + random.bounded(2.0) - 1;
+        if (i % 40 == 0)
+            v += i % 80 ? 4 : -4;
+        rows.append({QString::number(i), locale.toString(v, 'f', 2)});
+    }
+    return rows;
 }
 
 inline QLocale commaLocale()

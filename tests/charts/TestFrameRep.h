@@ -2,6 +2,7 @@
 
 #include "charts/FrameRep.h"
 #include "common/Errors.h"
+#include "tests/charts/ChartsTestSupport.h"
 #include "tests/support/LocaleScope.h"
 #include "tests/support/ScriptedPrompts.h"
 
@@ -12,7 +13,6 @@
 #include <QGuiApplication>
 #include <QLineSeries>
 #include <QMenu>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QValueAxis>
@@ -31,20 +31,6 @@ class TestFrameRep : public QObject
         for (int i = 0; i < values.size(); ++i)
             out.append({QString::number(i + 1), values[i]});
         return out;
-    }
-
-    // A shift's journal under the C locale: values scattered about 25, every fortieth outside 22..28.
-    static JournalRows scattered(int count)
-    {
-        QRandomGenerator random(7);
-        QStringList values;
-        for (int i = 1; i <= count; ++i) {
-            double v = 25 + random.bounded(2.0) - 1;
-            if (i % 40 == 0)
-                v += i % 80 ? 4 : -4;
-            values << QString::number(v, 'f', 2);
-        }
-        return rows(values);
     }
 
     // Where the chart puts each point of the journal.
@@ -270,7 +256,7 @@ private slots:
         TFrmRep rep(prompts);
         rep.resize(size);
         rep.show();
-        rep.PDrawJournal(scattered(count), 22, 28);
+        rep.PDrawJournal(scatteredJournal(count), 22, 28);
         QCoreApplication::processEvents();
 
         const QList<QPointF> all = placedPoints(rep);
@@ -316,7 +302,7 @@ private slots:
     void addedRowPaintsAsWholeRedraw()
     {
         const LocaleScope c(QLocale::c());
-        const JournalRows journal = scattered(3001);
+        const JournalRows journal = scatteredJournal(3001);
         ScriptedPrompts prompts;
         TFrmRep grown(prompts);
         TFrmRep whole(prompts);
