@@ -162,7 +162,20 @@ void TFormMain::clearNominal()
 
 void TFormMain::showState(const QString& text)
 {
-    if (m_panels[1]->text() != text)
+    if (m_state != text)
         qCInfo(lcApp) << "connection state:" << (text.isEmpty() ? QStringLiteral("running") : text.trimmed());
-    m_panels[1]->setText(text);
+    m_state = text;
+    showMiddlePanel();
+}
+
+void TFormMain::showUpload(qint64 waiting, const QString& problem)
+{
+    m_upload = waiting > 0 ? QStringLiteral(" Не отправлено на сервер: %1").arg(waiting) : QString();
+    m_panels[1]->setToolTip(waiting > 0 ? problem : QString());
+    showMiddlePanel();
+}
+
+void TFormMain::showMiddlePanel()
+{
+    m_panels[1]->setText(m_state.isEmpty() ? m_upload : m_state);
 }

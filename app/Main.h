@@ -31,6 +31,9 @@ public:
     ErrorReporter& errorReporter() const { return *m_errors; }
 
     void ShowNominal(quint32 nominal);
+    // Results the plant server has not confirmed yet, and why the last upload failed (empty when it did
+    // not): said in the connection-state panel while the connection has nothing to say.
+    void showUpload(qint64 waiting, const QString& problem);
     bool FindDevice(qint32& index) { return m_supervision.FindDevice(index); }
     bool RequestNominal(quint32& nominal) { return m_supervision.RequestNominal(nominal); }
     bool RequestPoint(quint32& point) { return m_supervision.RequestPoint(point); }
@@ -59,7 +62,11 @@ private:
     Prompts& m_prompts;
     ErrorReporter* const m_errors;
     Supervision m_supervision;
+    void showMiddlePanel();
+
     QLabel* m_panels[3];
+    QString m_state;
+    QString m_upload;
     bool m_shown = false;
     bool m_closed = false;
 };

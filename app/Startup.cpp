@@ -5,6 +5,7 @@
 #include "common/IniFile.h"
 #include "link/Data.h"
 #include "link/sim/DemoRig.h"
+#include "results/PlantUploader.h"
 #include "results/ResultsWriter.h"
 #include "results/SqliteStore.h"
 #include "station/FrameTst.h"
@@ -80,6 +81,20 @@ void answerWithoutWindows(int& argc, char** argv)
         parser.process(QCoreApplication::arguments());
 }
 
+// [Results] PlantHost, PlantPort, PlantDatabase, PlantUser or PlantService. No password: libpq reads it
+// from its own password or service file.
+PlantServer plantServer(const IniFile& ini)
+{
+    const QString section = QStringLiteral("Results");
+    PlantServer server;
+    server.host = ini.readString(section, QStringLiteral("PlantHost"), QString());
+    server.port = ini.readInteger(section, QStringLiteral("PlantPort"), 5432);
+    server.database = ini.readString(section, QStringLiteral("PlantDatabase"), QStringLiteral("zetra"));
+    server.user = ini.readString(section, QStringLiteral("PlantUser"), QString());
+    server.service = ini.readString(section, QStringLiteral("PlantService"), QString());
+    return server;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -111,6 +126,24 @@ int main(int argc, char** argv)
     form.FrmTst1->setResultsWriter(&results, dm.Ini->readString(QStringLiteral("Results"),
                                                                 QStringLiteral("StationName"),
                                                                 QSysInfo::machineHostName()));
+    // A line of stations also gathers them on a plant server, when the settings name one.
+    const PlantServer plant = plantServer(*dm.Ini);
+    qint64 waiting = 0;
+    QString problem;
+    std::unique_ptr<PlantUploader> upload;
+    if (plant.configured()) {
+        upload = std::make_unique<PlantUploader>(SqliteStore::defaultFileName(), plant);
+        QObject::connect(&results, &ResultsWriter::opened, upload.get(), &PlantUploader::start);
+        QObject::connect(&results, &ResultsWriter::stored, upload.get(), &PlantUploader::poke);
+        QObject::connect(upload.get(), &PlantUploader::waitingChanged, &form, [&](qint64 count) {
+            waiting = count;
+            form.showUpload(waiting, problem);
+        });
+        QObject::connect(upload.get(), &PlantUploader::problemChanged, &form, [&](const QString& text) {
+            problem = text;
+            form.showUpload(waiting, problem);
+        });
+    }
     results.open();
     prompts.setParentWindow(&form);
     form.show();

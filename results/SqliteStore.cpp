@@ -1,5 +1,6 @@
 #include "results/SqliteStore.h"
 
+#include "results/Schema.h"
 #include "results/StoreError.h"
 
 #include <QDir>
@@ -8,30 +9,13 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStandardPaths>
 #include <QUuid>
 #include <QVariant>
 #include <stdexcept>
 
 namespace {
-
-// Each step brings the schema from its index to the next version; a file of version n runs steps n..
-// Never change a step that has shipped: add one.
-const char* const kMigrations[][4] = {
-    // 0 -> 1: the tightenings with their context and trace.
-    {"CREATE TABLE schema_version (version INTEGER NOT NULL)",
-     "CREATE TABLE tightening (id TEXT PRIMARY KEY, moment_utc_ms INTEGER NOT NULL, station_host TEXT NOT "
-     "NULL,"
-     " station_name TEXT NOT NULL, sensor_serial TEXT NOT NULL, nominal INTEGER NOT NULL,"
-     " dec_point INTEGER NOT NULL, unit_nm INTEGER NOT NULL, thread_dir INTEGER NOT NULL,"
-     " peak_text TEXT NOT NULL, peak_value REAL, lo_border TEXT NOT NULL, hi_border TEXT NOT NULL,"
-     " fx_border TEXT NOT NULL, fx_pause TEXT NOT NULL, verdict INTEGER NOT NULL, trace BLOB)",
-     "CREATE INDEX tightening_moment ON tightening (moment_utc_ms)", "INSERT INTO schema_version VALUES (0)"},
-    // 1 -> 2: what a plant server has confirmed, so an upload can resume where it stopped.
-    {"ALTER TABLE tightening ADD COLUMN uploaded INTEGER NOT NULL DEFAULT 0",
-     "CREATE INDEX tightening_waiting ON tightening (uploaded) WHERE uploaded = 0", nullptr, nullptr},
-};
-static_assert(std::size(kMigrations) == SqliteStore::kSchemaVersion);
 
 QString describe(const QSqlError& e)
 {
@@ -86,52 +70,31 @@ void SqliteStore::openConnection()
         q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
         fail(m_fileName, QStringLiteral("не удалось включить журнал WAL"), q.lastError());
     q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    // The writer and the upload each have a connection; one waits briefly for the other's commit.
+    q.exec(QStringLiteral("PRAGMA busy_timeout=10000"));
+}
+
+void SqliteStore::attach()
+{
+    openConnection();
+    if (schemaVersion() != Schema::kVersion)
+        throw StoreError(where() + QStringLiteral(": схема не той версии"));
 }
 
 int SqliteStore::schemaVersion() const
 {
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    if (!q.exec(QStringLiteral(
-            "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'")) ||
-        !q.next())
-        fail(m_fileName, QStringLiteral("файл не является базой данных"), q.lastError());
-    if (q.value(0).toInt() == 0)
-        return 0;
-    if (!q.exec(QStringLiteral("SELECT version FROM schema_version")) || !q.next())
-        fail(m_fileName, QStringLiteral("нет версии схемы"), q.lastError());
-    return q.value(0).toInt();
+    return Schema::version(QSqlDatabase::database(m_connection, false), Schema::Dialect::Sqlite, where());
 }
 
 void SqliteStore::migrate()
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    const int version = schemaVersion();
-    if (version > kSchemaVersion)
-        throw StoreError(
-            QStringLiteral("Хранилище результатов \"%1\": схема версии %2 новее этой программы (%3)")
-                .arg(m_fileName)
-                .arg(version)
-                .arg(kSchemaVersion));
-    for (int step = version; step < kSchemaVersion; ++step) {
-        // One step, one transaction: a step half done is never left behind.
-        if (!db.transaction())
-            fail(m_fileName, QStringLiteral("не удалось начать обновление схемы"), db.lastError());
-        QSqlQuery q(db);
-        for (const char* sql : kMigrations[step]) {
-            if (sql && !q.exec(QString::fromLatin1(sql))) {
-                const QSqlError e = q.lastError();
-                db.rollback();
-                fail(m_fileName, QStringLiteral("не удалось обновить схему до версии %1").arg(step + 1), e);
-            }
-        }
-        q.prepare(QStringLiteral("UPDATE schema_version SET version = ?"));
-        q.addBindValue(step + 1);
-        if (!q.exec() || !db.commit()) {
-            const QSqlError e = q.lastError().isValid() ? q.lastError() : db.lastError();
-            db.rollback();
-            fail(m_fileName, QStringLiteral("не удалось обновить схему до версии %1").arg(step + 1), e);
-        }
-    }
+    Schema::migrate(db, Schema::Dialect::Sqlite, where());
+}
+
+QString SqliteStore::where() const
+{
+    return QStringLiteral("Хранилище результатов \"%1\"").arg(m_fileName);
 }
 
 QString SqliteStore::open()
@@ -160,12 +123,8 @@ QString SqliteStore::open()
 void SqliteStore::insert(const Tightening& t)
 {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral(
-        "INSERT INTO tightening (id, moment_utc_ms, station_host, "
-        "station_name, sensor_serial, nominal,"
-        " dec_point, unit_nm, thread_dir, peak_text, peak_value, lo_border, hi_border, "
-        "fx_border, fx_pause, verdict,"
-        " trace) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO NOTHING"));
+    q.prepare(QStringLiteral("INSERT INTO tightening (%1) VALUES (%2) ON CONFLICT (id) DO NOTHING")
+                  .arg(QLatin1String(Schema::kColumns), QLatin1String(Schema::kPlaceholders)));
     const QVariantList values{t.id.toString(QUuid::WithoutBraces),
                               t.moment.toMSecsSinceEpoch(),
                               t.stationHost,
@@ -188,6 +147,53 @@ void SqliteStore::insert(const Tightening& t)
         q.addBindValue(
             v.typeId() == QMetaType::QString && v.toString().isNull() ? QVariant(QStringLiteral("")) : v);
     exec(q, m_fileName, QStringLiteral("не удалось записать результат"));
+}
+
+QList<QVariantList> SqliteStore::waiting(int limit) const
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT %1 FROM tightening WHERE uploaded = 0 ORDER BY moment_utc_ms LIMIT ?")
+                  .arg(QLatin1String(Schema::kColumns)));
+    q.addBindValue(limit);
+    exec(q, m_fileName, QStringLiteral("не удалось прочитать"));
+    QList<QVariantList> rows;
+    const int columns = q.record().count();
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row.append(q.value(i));
+        rows.append(std::move(row));
+    }
+    return rows;
+}
+
+void SqliteStore::markUploaded(const QStringList& ids)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.transaction())
+        fail(m_fileName, QStringLiteral("не удалось записать"), db.lastError());
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("UPDATE tightening SET uploaded = 1 WHERE id = ?"));
+    for (const QString& id : ids) {
+        q.addBindValue(id);
+        if (!q.exec()) {
+            const QSqlError e = q.lastError();
+            db.rollback();
+            fail(m_fileName, QStringLiteral("не удалось записать"), e);
+        }
+    }
+    if (!db.commit())
+        fail(m_fileName, QStringLiteral("не удалось записать"), db.lastError());
+}
+
+qint64 SqliteStore::waitingCount() const
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM tightening WHERE uploaded = 0")) || !q.next())
+        fail(m_fileName, QStringLiteral("не удалось прочитать"), q.lastError());
+    return q.value(0).toLongLong();
 }
 
 qint64 SqliteStore::count() const

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "results/Schema.h"
 #include "results/Tightening.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 #include <optional>
 
 // The station's own results store: one SQLite file (Qt SQL's QSQLITE driver) in write-ahead-log mode,
@@ -12,7 +16,7 @@ class SqliteStore
 {
 public:
     // The schema this build writes; older files are migrated when opened.
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = Schema::kVersion;
 
     explicit SqliteStore(const QString& fileName);
     ~SqliteStore();
@@ -27,17 +31,27 @@ public:
     // the result then says which file went where and why; it is empty otherwise. Throws StoreError
     // when not even a new store can be made.
     QString open();
+    // Opens a store that another connection has opened and migrated (the upload's own connection);
+    // throws StoreError when it cannot, and never moves a file.
+    void attach();
 
     // Stores a tightening; one that is already stored (the same id) is left as it is.
     void insert(const Tightening& t);
     qint64 count() const;
     std::optional<Tightening> find(const QUuid& id) const;
     int schemaVersion() const;
+
+    // Up to `limit` tightenings no plant server has confirmed yet, oldest first, as stored: the values
+    // of Schema::kColumns in order (the trace compressed).
+    QList<QVariantList> waiting(int limit) const;
+    void markUploaded(const QStringList& ids);
+    qint64 waitingCount() const;
     const QString& fileName() const { return m_fileName; }
 
 private:
     void openConnection();
     void migrate();
+    QString where() const;
 
     QString m_fileName;
     QString m_connection;

@@ -7,7 +7,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libqt6svg6
   qt6-qpa-plugins libgl-dev
-  libxlsxwriter-dev libusb-1.0-0-dev libbenchmark-dev libqt6sql6-sqlite sqlite3
+  libxlsxwriter-dev libusb-1.0-0-dev libbenchmark-dev libqt6sql6-sqlite libqt6sql6-psql sqlite3
+  postgresql-15 util-linux
   xvfb xauth x11-apps x11-utils imagemagick
   fonts-liberation fonts-crosextra-carlito fonts-dejavu-core
   poppler-utils python3 python3-openpyxl git

@@ -1,4 +1,5 @@
+#include "tests/results/TestPlantUpload.h"
 #include "tests/results/TestResultsStore.h"
 #include "tests/support/TestMain.h"
 
-ZETRA_TEST_MAIN(TestResultsStore)
+ZETRA_TEST_MAIN(TestResultsStore, TestPlantUpload)

@@ -1,0 +1,245 @@
+#pragma once
+
+#include "results/PlantUploader.h"
+#include "results/SqliteStore.h"
+#include "tests/support/PgCluster.h"
+#include "tests/support/Sqlite3.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The upload to a plant server, against a real PostgreSQL server started for this program.
+class TestPlantUpload : public QObject
+{
+    Q_OBJECT
+
+    PgCluster m_cluster;
+    QTemporaryDir m_dir;
+    int m_files = 0;
+
+    // Libpq's own password file, the only place the station's password lives.
+    void usePassword(const QString& user, const QString& password)
+    {
+        const QString name = m_dir.filePath(QStringLiteral("pgpass"));
+        QFile f(name);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("127.0.0.1:%1:*:%2:%3\n").arg(m_cluster.port()).arg(user, password).toUtf8());
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        qputenv("PGPASSFILE", name.toLocal8Bit());
+    }
+
+    PlantServer server(const QString& database, const QString& user = QStringLiteral("station")) const
+    {
+        return PlantServer{QStringLiteral("127.0.0.1"), m_cluster.port(), database, user, {}};
+    }
+
+    // A station's store with `count` tightenings of its own.
+    QString station(SqliteStore& store, const QString& name, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            Tightening t;
+            t.id = QUuid::createUuid();
+            t.moment = QDateTime(QDate(2026, 12, 14), QTime(8, 0)).addSecs(i * 40);
+            t.stationHost = QStringLiteral("host");
+            t.stationName = name;
+            t.sensorSerial = QStringLiteral("7");
+            t.peakText = QString::number(30 + i % 7) + QStringLiteral(",5");
+            t.peakValue = 30.5 + i % 7;
+            t.verdict = Tightening::Verdict::InBand;
+            t.trace = QByteArray(4000 + 4 * i, char(i));
+            store.insert(t);
+        }
+        return store.fileName();
+    }
+
+    QString newFile() { return m_dir.filePath(QStringLiteral("station%1.sqlite").arg(++m_files)); }
+
+    QString createDatabase()
+    {
+        const QString name = QStringLiteral("plant%1").arg(++m_files);
+        const QString r = m_cluster.psql(QStringLiteral("CREATE DATABASE %1 OWNER station").arg(name));
+        return r.startsWith(QLatin1String("psql failed")) ? r : name;
+    }
+
+    QString serverCount(const QString& database)
+    {
+        return m_cluster.psql(QStringLiteral("SELECT count(*), count(DISTINCT id) FROM tightening"),
+                              database);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        const QString error = m_cluster.start();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(m_cluster.psql(QStringLiteral("CREATE ROLE station LOGIN PASSWORD 'station-secret'")),
+                 QStringLiteral("CREATE ROLE"));
+        usePassword(QStringLiteral("station"), QStringLiteral("station-secret"));
+    }
+
+    void uploadsWhatWaitedWhileTheServerWasDown()
+    {
+        const QString db = createDatabase();
+        SqliteStore store(newFile());
+        store.open();
+        station(store, QStringLiteral("Пост 1"), 3);
+        PlantUploader up(store.fileName(), server(db), 200);
+        QSignalSpy problems(&up, &PlantUploader::problemChanged);
+        up.start();
+        up.flush();
+        QCOMPARE(serverCount(db), QStringLiteral("3|3"));
+        QCOMPARE(store.waitingCount(), qint64(0));
+
+        m_cluster.stop();
+        station(store, QStringLiteral("Пост 1"), 4);
+        up.poke();
+        QTRY_COMPARE(problems.size(), 1);
+        QVERIFY2(problems.last().first().toString().contains(db),
+                 qPrintable(problems.last().first().toString()));
+        QCOMPARE(store.waitingCount(), qint64(4));
+
+        const QString error = m_cluster.start();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QTRY_COMPARE_WITH_TIMEOUT(serverCount(db), QStringLiteral("7|7"), 15000);
+        QTRY_COMPARE(problems.last().first().toString(), QString());
+        QTRY_COMPARE(store.waitingCount(), qint64(0));
+
+        // The station may send a row again (its mark lost with a crash): the server keeps one.
+        QCOMPARE(sqlite3(store.fileName(), QStringLiteral("UPDATE tightening SET uploaded = 0")), QString());
+        up.poke();
+        up.flush();
+        QCOMPARE(store.waitingCount(), qint64(0));
+        QCOMPARE(serverCount(db), QStringLiteral("7|7"));
+    }
+
+    void twoStationsShareOneServer()
+    {
+        const QString db = createDatabase();
+        // The second name would end the statement and drop the table if it were ever pasted into SQL.
+        const QString names[] = {QStringLiteral("Пост 1"),
+                                 QStringLiteral("Пост 2'); DROP TABLE tightening; --")};
+        SqliteStore first(newFile());
+        SqliteStore second(newFile());
+        first.open();
+        second.open();
+        station(first, names[0], 5);
+        station(second, names[1], 6);
+        PlantUploader a(first.fileName(), server(db), 200);
+        PlantUploader b(second.fileName(), server(db), 200);
+        // Both meet an empty database at once: one makes the schema, the other waits for it.
+        a.start();
+        b.start();
+        a.flush();
+        b.flush();
+        QTRY_COMPARE(serverCount(db), QStringLiteral("11|11"));
+        QCOMPARE(
+            m_cluster.psql(QStringLiteral("SELECT station_name, count(*), sum(octet_length(trace)) FROM "
+                                          "tightening GROUP BY station_name ORDER BY station_name"),
+                           db),
+            QStringLiteral("%1|5|%2\n%3|6|%4")
+                .arg(
+                    names[0],
+                    sqlite3(first.fileName(), QStringLiteral("SELECT sum(length(trace)) FROM tightening")),
+                    names[1],
+                    sqlite3(second.fileName(), QStringLiteral("SELECT sum(length(trace)) FROM tightening"))));
+        QCOMPARE(m_cluster.psql(QStringLiteral("SELECT version FROM schema_version"), db),
+                 QString::number(SqliteStore::kSchemaVersion));
+    }
+
+    void migratesAServerOfVersionOne()
+    {
+        const QString db = createDatabase();
+        // The plant database as the first release made it, with one row already in it.
+        const QString v1 = m_cluster.psql(
+            QStringLiteral(
+                "SET ROLE station; CREATE TABLE schema_version (version BIGINT NOT NULL);"
+                " INSERT INTO schema_version VALUES (1);"
+                " CREATE TABLE tightening (id TEXT PRIMARY KEY, moment_utc_ms BIGINT NOT NULL, station_host "
+                "TEXT "
+                "NOT NULL, station_name TEXT NOT NULL, sensor_serial TEXT NOT NULL, nominal BIGINT NOT NULL,"
+                " dec_point BIGINT NOT NULL, unit_nm BIGINT NOT NULL, thread_dir BIGINT NOT NULL, peak_text "
+                "TEXT "
+                "NOT NULL, peak_value DOUBLE PRECISION, lo_border TEXT NOT NULL, hi_border TEXT NOT NULL,"
+                " fx_border TEXT NOT NULL, fx_pause TEXT NOT NULL, verdict BIGINT NOT NULL, trace BYTEA);"
+                " INSERT INTO tightening VALUES ('old', 0, 'h', 'Старый пост', '1', 50, 2, 1, 0, '12,5', "
+                "12.5, "
+                "'', '', '', '', 3, NULL)"),
+            db);
+        QVERIFY2(!v1.startsWith(QLatin1String("psql failed")), qPrintable(v1));
+        SqliteStore store(newFile());
+        store.open();
+        station(store, QStringLiteral("Пост 3"), 2);
+        PlantUploader up(store.fileName(), server(db), 200);
+        up.start();
+        up.flush();
+        QCOMPARE(m_cluster.psql(QStringLiteral("SELECT version FROM schema_version"), db),
+                 QStringLiteral("2"));
+        QCOMPARE(m_cluster.psql(
+                     QStringLiteral("SELECT station_name, peak_text FROM tightening WHERE id = 'old'"), db),
+                 QStringLiteral("Старый пост|12,5"));
+        QCOMPARE(serverCount(db), QStringLiteral("3|3"));
+    }
+
+    void serverThatCannotBeReachedKeepsTheRows_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("bad server name") << "no-such-host.invalid"
+                                         << "station"
+                                         << "station-secret"
+                                         << "no-such-host.invalid";
+        QTest::newRow("refused password") << "127.0.0.1"
+                                          << "station"
+                                          << "wrong"
+                                          << "password authentication failed";
+        QTest::newRow("unknown user") << "127.0.0.1"
+                                      << "nobody_here"
+                                      << "x"
+                                      << "nobody_here";
+    }
+
+    void serverThatCannotBeReachedKeepsTheRows()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, reason);
+        const QString db = createDatabase();
+        usePassword(user, password);
+        SqliteStore store(newFile());
+        store.open();
+        station(store, QStringLiteral("Пост 4"), 3);
+        PlantServer plant = server(db, user);
+        plant.host = host;
+        {
+            PlantUploader up(store.fileName(), plant, 200);
+            QSignalSpy problems(&up, &PlantUploader::problemChanged);
+            QSignalSpy waiting(&up, &PlantUploader::waitingChanged);
+            up.start();
+            QTRY_COMPARE_WITH_TIMEOUT(problems.size(), 1, 15000);
+            const QString message = problems.first().first().toString();
+            QVERIFY2(message.startsWith(QStringLiteral("Сервер результатов ")) && message.contains(reason),
+                     qPrintable(message));
+            QVERIFY2(!message.contains(password) || password == QLatin1String("x"), qPrintable(message));
+            QTRY_VERIFY(!waiting.isEmpty());
+            QCOMPARE(waiting.last().first().toLongLong(), qint64(3));
+            // Retries say nothing new.
+            QTest::qWait(600);
+            QCOMPARE(problems.size(), 1);
+        }
+        QCOMPARE(store.waitingCount(), qint64(3));
+
+        // Mended settings: what waited arrives.
+        usePassword(QStringLiteral("station"), QStringLiteral("station-secret"));
+        PlantUploader up(store.fileName(), server(db), 200);
+        up.start();
+        up.flush();
+        QCOMPARE(serverCount(db), QStringLiteral("3|3"));
+    }
+};
