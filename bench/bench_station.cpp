@@ -1,7 +1,8 @@
 // The polling tick of the station at the sensor's full line rate: drain the bridge and run every
 // sample through PNewValue (scaling, peak, fixation, track), and how many bridge calls that takes.
 // Recording a tightening into a long journal: the core alone (the row and the statistics), and the
-// station window with its journal chart redrawn and painted.
+// station window with its journal chart redrawn and painted. The tick is measured alone and while the
+// results store writes full tracks (150000 samples) back to back on its own thread.
 #include "charts/FrameRep.h"
 #include "common/Clock.h"
 #include "common/Prompts.h"
@@ -9,6 +10,7 @@
 #include "link/sim/SimBridge.h"
 #include "link/sim/SimSensor.h"
 #include "link/sim/TighteningProfile.h"
+#include "results/SqliteStore.h"
 #include "station/FrameTst.h"
 #include "station/Station.h"
 
@@ -16,7 +18,10 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QtEndian>
+#include <atomic>
 #include <benchmark/benchmark.h>
+#include <thread>
 
 namespace {
 
@@ -31,9 +36,45 @@ public:
     bool askText(const QString&, const QString&, QString&) override { return false; }
 };
 
+// Stores tightenings with a full track until destroyed, as the writer's thread does during a long run.
+class BusyStore
+{
+public:
+    explicit BusyStore(const QString& file)
+        : m_thread([this, file] {
+              SqliteStore store(file);
+              store.open();
+              Tightening t;
+              t.peakText = QStringLiteral("31.25");
+              t.trace = QByteArray(150000 * 4, Qt::Uninitialized);
+              for (int i = 0; i < 150000; ++i)
+                  qToLittleEndian(float(i % 5000) / 100.0f, t.trace.data() + i * 4);
+              while (!m_stop) {
+                  t.id = QUuid::createUuid();
+                  t.moment = QDateTime::currentDateTime();
+                  store.insert(t);
+                  ++stored;
+              }
+          })
+    {}
+    ~BusyStore()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    std::atomic<int> stored{0};
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 void BM_PollingTick(benchmark::State& state)
 {
     QTemporaryDir dir;
+    std::unique_ptr<BusyStore> busy;
+    if (state.range(0))
+        busy = std::make_unique<BusyStore>(dir.filePath("results.sqlite"));
     ManualClock clock;
     SimBridge bridge(clock);
     bridge.setLogging(false);
@@ -70,6 +111,8 @@ void BM_PollingTick(benchmark::State& state)
     // Packets per second divided by the line rate.
     state.counters["times_line_rate"] =
         benchmark::Counter(double(packets) / sensor->config().packetsPerSecond, benchmark::Counter::kIsRate);
+    if (busy)
+        state.counters["stored meanwhile"] = double(busy->stored.load());
     st.PDone();
 }
 
@@ -132,7 +175,7 @@ void BM_RecordRowWithChart(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_PollingTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PollingTick)->ArgName("store_writing")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecordRowCore)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecordRowWithChart)->Arg(1000)->Arg(10000)->Iterations(50)->Unit(benchmark::kMillisecond);
 

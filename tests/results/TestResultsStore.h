@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -201,6 +202,24 @@ private slots:
         QVERIFY2(store.count() == 5 || store.count() == 6, qPrintable(QString::number(store.count())));
         QCOMPARE(sqlite3(file, "SELECT min(peak_text), max(length(trace)) > 0 FROM tightening"),
                  QStringLiteral("21|1"));
+    }
+
+    // A full disk: the writes that do not fit fail, the failure is said once, and the writer goes on.
+    void fullDiskIsSaidOnce()
+    {
+        QTemporaryDir dir;
+        QProcess child;
+        child.start(QStringLiteral(ZETRA_RESULTS_CHILD),
+                    {dir.filePath("results.sqlite"), QStringLiteral("full"), QStringLiteral("1000000")});
+        QVERIFY(child.waitForFinished(60000));
+        const QString said = QString::fromUtf8(child.readAllStandardOutput());
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(said.count(QStringLiteral("failed: ")), 1);
+        QVERIFY2(said.contains(QStringLiteral("не удалось записать результат")), qPrintable(said));
+        static const QRegularExpression done(QStringLiteral("done (\\d+)"));
+        const int stored = done.match(said).captured(1).toInt();
+        QVERIFY2(stored > 0 && stored < 40, qPrintable(said));
     }
 
     // The writer returns at once and stores in order on its own thread; a failure is said once.
