@@ -87,6 +87,24 @@ private slots:
         QVERIFY(f.form->TimerCheck->isActive());
     }
 
+    // Results waiting for the plant server are noted where the connection state stands, which wins
+    // while it has something to say.
+    void uploadNoteGivesWayToTheConnectionState()
+    {
+        Fixture f;
+        f.show();
+        QCOMPARE(f.statePanel(), QStringLiteral(" Датчик отключен..."));
+        f.form->showUpload(12, QStringLiteral("нет соединения"));
+        QCOMPARE(f.statePanel(), QStringLiteral(" Датчик отключен..."));
+        f.bridge.addDevice("12", f.sensor);
+        f.form->TimerCheckTimer();
+        QTRY_COMPARE(f.statePanel(), QStringLiteral(" Не отправлено на сервер: 12"));
+        QCOMPARE(f.form->panel(1)->toolTip(), QStringLiteral("нет соединения"));
+        f.form->showUpload(0, QString());
+        QCOMPARE(f.statePanel(), QString());
+        QCOMPARE(f.form->panel(1)->toolTip(), QString());
+    }
+
     // A box inside the tick would run its own event loop, in which the timer ticks again: the error
     // is shown after the tick, once however often it recurs meanwhile, and supervision goes on.
     void tickErrorShownAfterTheTick()
