@@ -86,6 +86,7 @@ void PlantUploader::attempt()
         try {
             if (!plant.isOpen())
                 plant.open();
+            emit waitingChanged(local.waitingCount());
             while (!m_stopping) {
                 const QList<QVariantList> rows = local.waiting(kBatch);
                 if (rows.isEmpty())
@@ -96,13 +97,14 @@ void PlantUploader::attempt()
                 for (const QVariantList& row : rows)
                     ids.append(row.first().toString());
                 local.markUploaded(ids);
+                // A long backlog (a server down for days) counts down as it goes.
+                emit waitingChanged(local.waitingCount());
             }
         } catch (const std::exception&) {
             // A broken connection is not reused: the next attempt connects anew.
             plant.close();
             throw;
         }
-        emit waitingChanged(local.waitingCount());
     } catch (const std::exception& e) {
         problem = QString::fromUtf8(e.what());
         if (m_connections) {
