@@ -1,6 +1,7 @@
 #include "results/SqliteStore.h"
 
 #include "results/StoreError.h"
+#include "results/TighteningRow.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <QStandardPaths>
 #include <QUuid>
 #include <QVariant>
-#include <stdexcept>
 
 namespace {
 
@@ -201,36 +201,10 @@ qint64 SqliteStore::count() const
 std::optional<Tightening> SqliteStore::find(const QUuid& id) const
 {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral("SELECT moment_utc_ms, station_host, station_name, sensor_serial, nominal, "
-                             "dec_point, unit_nm, thread_dir,"
-                             " peak_text, peak_value, lo_border, hi_border, fx_border, fx_pause, verdict, "
-                             "trace FROM tightening WHERE id = ?"));
+    q.prepare(QStringLiteral("SELECT %1, trace FROM tightening WHERE id = ?").arg(QLatin1String(kTighteningColumns)));
     q.addBindValue(id.toString(QUuid::WithoutBraces));
     exec(q, m_fileName, QStringLiteral("не удалось прочитать"));
     if (!q.next())
         return std::nullopt;
-    Tightening t;
-    t.id = id;
-    t.moment = QDateTime::fromMSecsSinceEpoch(q.value(0).toLongLong());
-    t.stationHost = q.value(1).toString();
-    t.stationName = q.value(2).toString();
-    t.sensorSerial = q.value(3).toString();
-    t.nominal = q.value(4).toInt();
-    t.decPoint = q.value(5).toInt();
-    t.edizmNm = q.value(6).toInt() != 0;
-    t.threadDir = q.value(7).toInt();
-    t.peakText = q.value(8).toString();
-    t.peakValue = q.value(9).toDouble();
-    t.loBorder = q.value(10).toString();
-    t.hiBorder = q.value(11).toString();
-    t.fxBorder = q.value(12).toString();
-    t.fxPause = q.value(13).toString();
-    t.verdict = Tightening::Verdict(qBound(0, q.value(14).toInt(), 3));
-    try {
-        t.trace = expandTrace(q.value(15).toByteArray());
-    } catch (const std::exception&) {
-        throw StoreError(QStringLiteral("Хранилище результатов \"%1\": трасса %2 повреждена")
-                             .arg(m_fileName, id.toString(QUuid::WithoutBraces)));
-    }
-    return t;
+    return decodeTighteningRow(q, 0, true, m_fileName);
 }
