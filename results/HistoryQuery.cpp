@@ -162,6 +162,7 @@ QList<HistoryRow> HistoryQuery::page(const HistoryFilter& filter, const std::opt
 HistorySummary HistoryQuery::summary(const HistoryFilter& filter)
 {
     HistorySummary s;
+    s.whyNoCapability = QStringLiteral("нет данных");
     if (!isAvailable())
         return s;
     const Condition c = conditionOf(filter);
@@ -170,10 +171,9 @@ HistorySummary HistoryQuery::summary(const HistoryFilter& filter)
                            c.values);
     while (counts.next())
         s.counts[qBound(0, counts.value(0).toInt(), 3)] += counts.value(1).toLongLong();
-    if (s.total() == 0) {
-        s.whyNoCapability = QStringLiteral("нет данных");
+    if (s.total() == 0)
         return s;
-    }
+    s.whyNoCapability.clear();
 
     // Limits are compared as numbers: "20" and "20,0" are one limit.
     QSqlQuery groups = run(m_connection, m_fileName,
