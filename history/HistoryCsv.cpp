@@ -36,9 +36,10 @@ void HistoryCsv::append(const Tightening& t)
 {
     appendLine({dateTimeToText(t.moment.toLocalTime()), t.stationName, t.stationHost, t.sensorSerial,
                 QString::number(t.nominal), HistoryTableModel::unitText(t.edizmNm),
-                t.threadDir == 0 ? QStringLiteral("правая") : QStringLiteral("левая"), formatGeneral(t.peakValue),
-                numberField(t.loBorder), numberField(t.hiBorder), numberField(t.fxBorder), t.fxPause,
-                HistoryTableModel::verdictText(t.verdict), t.id.toString(QUuid::WithoutBraces)});
+                t.threadDir == 0 ? QStringLiteral("правая") : QStringLiteral("левая"),
+                formatGeneral(t.peakValue), numberField(t.loBorder), numberField(t.hiBorder),
+                numberField(t.fxBorder), t.fxPause, HistoryTableModel::verdictText(t.verdict),
+                t.id.toString(QUuid::WithoutBraces)});
     ++m_rows;
 }
 
@@ -49,7 +50,8 @@ void HistoryCsv::appendLine(const QStringList& fields)
         const QString& field = fields[i];
         if (i > 0)
             line += m_separator;
-        if (field.contains(m_separator) || field.contains(u'"') || field.contains(u'\n') || field.contains(u'\r'))
+        if (field.contains(m_separator) || field.contains(u'"') || field.contains(u'\n') ||
+            field.contains(u'\r'))
             line += u'"' + QString(field).replace(u'"', QStringLiteral("\"\"")) + u'"';
         else
             line += field;

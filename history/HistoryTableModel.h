@@ -16,7 +16,8 @@ public:
 
     // `onError` is told what went wrong when a page asked for by the view fails; a view's request
     // comes from the event loop, which no exception may cross.
-    HistoryTableModel(HistoryQuery& query, std::function<void(const QString&)> onError, QObject* parent = nullptr);
+    HistoryTableModel(HistoryQuery& query, std::function<void(const QString&)> onError,
+                      QObject* parent = nullptr);
 
     // Shows the first page of the filter's rows. Throws StoreError when the store cannot be read.
     void setFilter(const HistoryFilter& filter);

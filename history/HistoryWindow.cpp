@@ -24,7 +24,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-HistoryWindow::HistoryWindow(const QString& storeFileName, Station& station, Prompts& prompts, QWidget* parent)
+HistoryWindow::HistoryWindow(const QString& storeFileName, Station& station, Prompts& prompts,
+                             QWidget* parent)
     : QWidget(parent, Qt::Window), m_station(station), m_prompts(prompts), m_query(storeFileName),
       m_model(new HistoryTableModel(
           m_query, [this](const QString& message) { m_prompts.error(message); }, this))
@@ -37,7 +38,9 @@ HistoryWindow::HistoryWindow(const QString& storeFileName, Station& station, Pro
     CsvDialog.defaultSuffix = QStringLiteral("csv");
     CsvDialog.filters = {QStringLiteral("Файлы CSV (*.csv)"), QStringLiteral("Все файлы (*)")};
 
-    const auto guard = [this](void (HistoryWindow::*f)()) { return [this, f] { guarded(m_prompts, [&] { (this->*f)(); }); }; };
+    const auto guard = [this](void (HistoryWindow::*f)()) {
+        return [this, f] { guarded(m_prompts, [&] { (this->*f)(); }); };
+    };
     connect(edFrom, &QDateEdit::dateChanged, this, guard(&HistoryWindow::refresh));
     connect(edTo, &QDateEdit::dateChanged, this, guard(&HistoryWindow::refresh));
     for (QComboBox* box : {cbStation, cbSensor})
@@ -97,9 +100,12 @@ void HistoryWindow::buildControls()
     vwRows->verticalHeader()->hide();
     vwRows->verticalHeader()->setDefaultSectionSize(21);
     vwRows->horizontalHeader()->setStretchLastSection(true);
-    const int widths[HistoryTableModel::ColumnCount] = {140, 110, 60, 45, 60, 80, 85, 90};
+    const int widths[HistoryTableModel::ColumnCount] = {0, 110, 60, 40, 60, 80, 85, 90};
     for (int c = 0; c < HistoryTableModel::ColumnCount; ++c)
         vwRows->setColumnWidth(c, widths[c]);
+    // The moment's width depends on the user's date format; a late afternoon date is about the widest.
+    const QString widest = HistoryTableModel::momentText(QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)));
+    vwRows->setColumnWidth(HistoryTableModel::Moment, vwRows->fontMetrics().horizontalAdvance(widest) + 16);
 
     FrmTrk = new TFrmTrk(m_prompts, this);
     FrmTrk->setObjectName(QStringLiteral("FrmTrk"));
@@ -121,8 +127,8 @@ void HistoryWindow::buildControls()
     bold.setBold(true);
     lbCapability->setFont(bold);
     bbOpenJournal = new QPushButton(QStringLiteral("Открыть как журнал"), this);
-    bbOpenJournal->setToolTip(
-        QStringLiteral("Показать выбранные затяжки (или все отобранные) в журнале станции для отчёта и экспорта"));
+    bbOpenJournal->setToolTip(QStringLiteral(
+        "Показать выбранные затяжки (или все отобранные) в журнале станции для отчёта и экспорта"));
     bbExportCsv = new QPushButton(QStringLiteral("Экспорт CSV…"), this);
     bbExportCsv->setToolTip(QStringLiteral("Записать выбранные затяжки (или все отобранные) в файл CSV"));
     auto* bottom = new QHBoxLayout;
@@ -249,7 +255,8 @@ void HistoryWindow::exportCsv()
         return;
     }
     FileDialogSpec dialog = CsvDialog;
-    dialog.fileName = QStringLiteral("Архив_%1.csv").arg(edFrom->date().toString(QStringLiteral("yyyy-MM-dd")));
+    dialog.fileName =
+        QStringLiteral("Архив_%1.csv").arg(edFrom->date().toString(QStringLiteral("yyyy-MM-dd")));
     const QString fileName = m_prompts.askSaveFileName(dialog);
     if (fileName.isEmpty())
         return;

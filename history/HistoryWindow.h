@@ -26,7 +26,8 @@ class HistoryWindow : public QWidget
     Q_OBJECT
 
 public:
-    HistoryWindow(const QString& storeFileName, Station& station, Prompts& prompts, QWidget* parent = nullptr);
+    HistoryWindow(const QString& storeFileName, Station& station, Prompts& prompts,
+                  QWidget* parent = nullptr);
     ~HistoryWindow() override;
 
     // Shows the window in front, read anew.

@@ -92,7 +92,8 @@ bool HistoryQuery::isAvailable()
 
 namespace {
 
-QSqlQuery run(const QString& connection, const QString& fileName, const QString& sql, const QVariantList& values)
+QSqlQuery run(const QString& connection, const QString& fileName, const QString& sql,
+              const QVariantList& values)
 {
     QSqlQuery q(QSqlDatabase::database(connection, false));
     q.setForwardOnly(true);
@@ -114,8 +115,9 @@ QStringList HistoryQuery::stations(const HistoryFilter& period)
     if (!isAvailable())
         return out;
     const Condition c = conditionOf(period, true);
-    QSqlQuery q = run(m_connection, m_fileName,
-                      QStringLiteral("SELECT DISTINCT station_name FROM tightening%1 ORDER BY 1").arg(c.sql), c.values);
+    QSqlQuery q =
+        run(m_connection, m_fileName,
+            QStringLiteral("SELECT DISTINCT station_name FROM tightening%1 ORDER BY 1").arg(c.sql), c.values);
     while (q.next())
         out << q.value(0).toString();
     return out;
@@ -135,7 +137,8 @@ QStringList HistoryQuery::sensors(const HistoryFilter& period)
     return out;
 }
 
-QList<HistoryRow> HistoryQuery::page(const HistoryFilter& filter, const std::optional<HistoryRow>& after, int size)
+QList<HistoryRow> HistoryQuery::page(const HistoryFilter& filter, const std::optional<HistoryRow>& after,
+                                     int size)
 {
     QList<HistoryRow> out;
     if (!isAvailable())
@@ -149,11 +152,12 @@ QList<HistoryRow> HistoryQuery::page(const HistoryFilter& filter, const std::opt
         c.values << moment << after->rowId;
     }
     c.values << size;
-    QSqlQuery q = run(m_connection, m_fileName,
-                      QStringLiteral("SELECT rowid, %1 FROM tightening%2 ORDER BY moment_utc_ms DESC, rowid DESC "
-                                     "LIMIT ?")
-                          .arg(QLatin1String(kTighteningColumns), c.sql),
-                      c.values);
+    QSqlQuery q =
+        run(m_connection, m_fileName,
+            QStringLiteral("SELECT rowid, %1 FROM tightening%2 ORDER BY moment_utc_ms DESC, rowid DESC "
+                           "LIMIT ?")
+                .arg(QLatin1String(kTighteningColumns), c.sql),
+            c.values);
     while (q.next())
         out.append(HistoryRow{q.value(0).toLongLong(), decodeTighteningRow(q, 1, false, m_fileName)});
     return out;
@@ -166,9 +170,9 @@ HistorySummary HistoryQuery::summary(const HistoryFilter& filter)
     if (!isAvailable())
         return s;
     const Condition c = conditionOf(filter);
-    QSqlQuery counts = run(m_connection, m_fileName,
-                           QStringLiteral("SELECT verdict, count(*) FROM tightening%1 GROUP BY verdict").arg(c.sql),
-                           c.values);
+    QSqlQuery counts = run(
+        m_connection, m_fileName,
+        QStringLiteral("SELECT verdict, count(*) FROM tightening%1 GROUP BY verdict").arg(c.sql), c.values);
     while (counts.next())
         s.counts[qBound(0, counts.value(0).toInt(), 3)] += counts.value(1).toLongLong();
     if (s.total() == 0)
@@ -223,23 +227,25 @@ HistorySummary HistoryQuery::summary(const HistoryFilter& filter)
     const double mean = s.sum / double(s.n);
     values.prepend(mean);
     values.prepend(mean);
-    QSqlQuery spread = run(
-        m_connection, m_fileName,
-        QStringLiteral("SELECT total((peak_value - ?) * (peak_value - ?)) FROM tightening%1").arg(c.sql), values);
+    QSqlQuery spread =
+        run(m_connection, m_fileName,
+            QStringLiteral("SELECT total((peak_value - ?) * (peak_value - ?)) FROM tightening%1").arg(c.sql),
+            values);
     if (spread.next())
         s.squaredDeviations = spread.value(0).toDouble();
     return s;
 }
 
-void HistoryQuery::forEachRow(const HistoryFilter& filter, const std::function<void(const Tightening&)>& visit)
+void HistoryQuery::forEachRow(const HistoryFilter& filter,
+                              const std::function<void(const Tightening&)>& visit)
 {
     if (!isAvailable())
         return;
     const Condition c = conditionOf(filter);
-    QSqlQuery q = run(
-        m_connection, m_fileName,
-        QStringLiteral("SELECT %1 FROM tightening%2 ORDER BY moment_utc_ms, rowid").arg(QLatin1String(kTighteningColumns), c.sql),
-        c.values);
+    QSqlQuery q = run(m_connection, m_fileName,
+                      QStringLiteral("SELECT %1 FROM tightening%2 ORDER BY moment_utc_ms, rowid")
+                          .arg(QLatin1String(kTighteningColumns), c.sql),
+                      c.values);
     while (q.next())
         visit(decodeTighteningRow(q, 0, false, m_fileName));
 }
@@ -249,7 +255,8 @@ std::optional<Tightening> HistoryQuery::tightening(const QUuid& id)
     if (!isAvailable())
         return std::nullopt;
     QSqlQuery q = run(m_connection, m_fileName,
-                      QStringLiteral("SELECT %1, trace FROM tightening WHERE id = ?").arg(QLatin1String(kTighteningColumns)),
+                      QStringLiteral("SELECT %1, trace FROM tightening WHERE id = ?")
+                          .arg(QLatin1String(kTighteningColumns)),
                       {id.toString(QUuid::WithoutBraces)});
     if (!q.next())
         return std::nullopt;

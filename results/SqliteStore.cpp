@@ -201,7 +201,8 @@ qint64 SqliteStore::count() const
 std::optional<Tightening> SqliteStore::find(const QUuid& id) const
 {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral("SELECT %1, trace FROM tightening WHERE id = ?").arg(QLatin1String(kTighteningColumns)));
+    q.prepare(QStringLiteral("SELECT %1, trace FROM tightening WHERE id = ?")
+                  .arg(QLatin1String(kTighteningColumns)));
     q.addBindValue(id.toString(QUuid::WithoutBraces));
     exec(q, m_fileName, QStringLiteral("не удалось прочитать"));
     if (!q.next())

@@ -58,9 +58,8 @@ private slots:
         };
         QTest::newRow("whole day") << f(0, 24) << QStringList{"45.00", "35.00", "25.00", "15.00", "30.00"};
         QTest::newRow("from inclusive, to exclusive") << f(9, 11) << QStringList{"25.00", "15.00"};
-        QTest::newRow("no bounds: every day") << HistoryFilter{}
-                                              << QStringList{"22.00", "45.00", "35.00", "25.00", "15.00",
-                                                             "30.00"};
+        QTest::newRow("no bounds: every day")
+            << HistoryFilter{} << QStringList{"22.00", "45.00", "35.00", "25.00", "15.00", "30.00"};
         HistoryFilter station = f(0, 24);
         station.stationName = "Пост 2";
         QTest::newRow("station") << station << QStringList{"45.00", "25.00"};
@@ -191,10 +190,14 @@ private slots:
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("why");
-        QTest::newRow("other unit") << "unit" << "разные единицы";
-        QTest::newRow("other upper limit") << "limits" << "разные допуски";
-        QTest::newRow("limits not numbers") << "unset" << "допуски не заданы";
-        QTest::newRow("nothing stored that day") << "empty" << "нет данных";
+        QTest::newRow("other unit") << "unit"
+                                    << "разные единицы";
+        QTest::newRow("other upper limit") << "limits"
+                                           << "разные допуски";
+        QTest::newRow("limits not numbers") << "unset"
+                                            << "допуски не заданы";
+        QTest::newRow("nothing stored that day") << "empty"
+                                                 << "нет данных";
     }
     void capabilityRefused()
     {

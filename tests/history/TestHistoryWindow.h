@@ -40,7 +40,8 @@ class TestHistoryWindow : public QObject
             QItemSelectionModel* s = window->vwRows->selectionModel();
             s->clearSelection();
             for (int row : rows)
-                s->select(window->model().index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                s->select(window->model().index(row, 0),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
         QStringList journal() const
         {
@@ -136,8 +137,10 @@ private slots:
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("message");
-        QTest::newRow("units") << "unit" << "разных единицах";
-        QTest::newRow("limits") << "limits" << "разными допусками";
+        QTest::newRow("units") << "unit"
+                               << "разных единицах";
+        QTest::newRow("limits") << "limits"
+                                << "разными допусками";
     }
     void mixedSelectionRefused()
     {
@@ -157,7 +160,8 @@ private slots:
         rig.window->bbOpenJournal->click();
         QCOMPARE(rig.station.prompts.shown.size(), 1);
         QCOMPARE(rig.station.prompts.shown[0].kind, QStringLiteral("error"));
-        QVERIFY2(rig.station.prompts.shown[0].text.contains(message), qPrintable(rig.station.prompts.shown[0].text));
+        QVERIFY2(rig.station.prompts.shown[0].text.contains(message),
+                 qPrintable(rig.station.prompts.shown[0].text));
         QVERIFY(!rig.station.st->station().JournalLoaded);
     }
 
@@ -189,6 +193,17 @@ private slots:
         const int shown = int(rig.station.prompts.shown.size());
         rig.window->bbExportCsv->click();
         QCOMPARE(int(rig.station.prompts.shown.size()), shown + 1);
+    }
+
+    // The way in from the station: a button with the hint and its key, asking the application for it.
+    void stationButton()
+    {
+        StationFixture station;
+        QSignalSpy asked(station.st.get(), &TFrmTst::HistoryRequested);
+        QCOMPARE(station.st->sbHistory->toolTip(), QStringLiteral("Архив измерений (Ctrl+H)"));
+        QCOMPARE(station.st->sbHistory->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_H));
+        station.st->sbHistory->click();
+        QCOMPARE(asked.count(), 1);
     }
 
     // A station that has not stored anything yet: an empty window, no error.
