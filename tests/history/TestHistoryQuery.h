@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history/HistoryStatistics.h"
 #include "results/HistoryQuery.h"
 #include "tests/history/HistoryFixture.h"
 #include "tests/support/LocaleScope.h"
@@ -184,6 +185,10 @@ private slots:
         QCOMPARE(s.hi, 40.0);
         QVERIFY(qFuzzyCompare(s.sum / s.n, mean));
         QVERIFY(qFuzzyCompare(std::sqrt(s.squaredDeviations / (s.n - 1)), sigma));
+        const std::optional<Capability> c = capabilityOf(s);
+        QVERIFY(c);
+        QVERIFY(qFuzzyCompare(c->Cp, 20 / (6 * sigma)));
+        QVERIFY(qFuzzyCompare(c->Cpk, std::min(40 - mean, mean - 20) / (3 * sigma)));
     }
 
     void capabilityRefused_data()
