@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "app/HistoryAccess.h"
 #include "app/Main.h"
 #include "app/QtPrompts.h"
 #include "common/Clock.h"
@@ -145,6 +146,7 @@ int main(int argc, char** argv)
         });
     }
     results.open();
+    attachHistory(form, SqliteStore::defaultFileName(), prompts);
     prompts.setParentWindow(&form);
     form.show();
     const int code = app.exec();

@@ -65,8 +65,7 @@ void PlantStore::open()
         options += QStringLiteral(";service=") + conninfoValue(m_server.service);
     db.setConnectOptions(options);
     if (!db.open())
-        throw StoreError(
-            QStringLiteral("%1: нет соединения (%2)").arg(where(), db.lastError().text().trimmed()));
+        throw StoreError(where(), QStringLiteral("нет соединения"), db.lastError());
     try {
         Schema::migrate(db, Schema::Dialect::Postgres, where());
     } catch (...) {
@@ -92,8 +91,7 @@ void PlantStore::insert(const QList<QVariantList>& rows)
     const auto failed = [this, &db](const QSqlError& e) {
         if (db.isOpen())
             db.rollback();
-        throw StoreError(
-            QStringLiteral("%1: не удалось записать результаты (%2)").arg(where(), e.text().trimmed()));
+        throw StoreError(where(), QStringLiteral("не удалось записать результаты"), e);
     };
     if (!db.transaction())
         failed(db.lastError());

@@ -11,9 +11,13 @@
 
 namespace Schema {
 
-const char* const kColumns =
-    "id, moment_utc_ms, station_host, station_name, sensor_serial, nominal, dec_point, unit_nm, thread_dir,"
-    " peak_text, peak_value, lo_border, hi_border, fx_border, fx_pause, verdict, trace";
+// Written once for both lists, which must never disagree.
+#define ZETRA_COLUMNS_BUT_TRACE                                                                              \
+    "id, moment_utc_ms, station_host, station_name, sensor_serial, nominal, dec_point, unit_nm, thread_dir," \
+    " peak_text, peak_value, lo_border, hi_border, fx_border, fx_pause, verdict"
+const char* const kColumnsButTrace = ZETRA_COLUMNS_BUT_TRACE;
+const char* const kColumns = ZETRA_COLUMNS_BUT_TRACE ", trace";
+#undef ZETRA_COLUMNS_BUT_TRACE
 const char* const kPlaceholders = "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?";
 
 namespace {
@@ -52,11 +56,6 @@ QString translated(const char* sql, Dialect dialect)
     return text;
 }
 
-[[noreturn]] void fail(const QString& where, const QString& what, const QSqlError& e)
-{
-    throw StoreError(QStringLiteral("%1: %2 (%3)").arg(where, what, e.text().trimmed()));
-}
-
 } // namespace
 
 int version(const QSqlDatabase& db, Dialect dialect, const QString& where)
@@ -69,11 +68,11 @@ int version(const QSqlDatabase& db, Dialect dialect, const QString& where)
             : QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = "
                              "current_schema() AND table_name = 'schema_version'");
     if (!q.exec(hasTable) || !q.next())
-        fail(where, QStringLiteral("файл не является базой данных"), q.lastError());
+        throw StoreError(where, QStringLiteral("файл не является базой данных"), q.lastError());
     if (q.value(0).toInt() == 0)
         return 0;
     if (!q.exec(QStringLiteral("SELECT version FROM schema_version")) || !q.next())
-        fail(where, QStringLiteral("нет версии схемы"), q.lastError());
+        throw StoreError(where, QStringLiteral("нет версии схемы"), q.lastError());
     return q.value(0).toInt();
 }
 
@@ -84,7 +83,7 @@ void migrate(QSqlDatabase& db, Dialect dialect, const QString& where)
     for (;;) {
         // One step, one transaction: a step half done is never left behind.
         if (!db.transaction())
-            fail(where, QStringLiteral("не удалось начать обновление схемы"), db.lastError());
+            throw StoreError(where, QStringLiteral("не удалось начать обновление схемы"), db.lastError());
         QSqlQuery q(db);
         // Stations of a line may meet an old plant database at the same moment: one migrates, the
         // others wait for it and then see the new version.
@@ -92,7 +91,7 @@ void migrate(QSqlDatabase& db, Dialect dialect, const QString& where)
             !q.exec(QStringLiteral("SELECT pg_advisory_xact_lock(7391203)"))) {
             const QSqlError e = q.lastError();
             db.rollback();
-            fail(where, QStringLiteral("не удалось начать обновление схемы"), e);
+            throw StoreError(where, QStringLiteral("не удалось начать обновление схемы"), e);
         }
         const int step = version(db, dialect, where);
         if (step > kVersion) {
@@ -111,7 +110,7 @@ void migrate(QSqlDatabase& db, Dialect dialect, const QString& where)
             if (sql && !q.exec(translated(sql, dialect))) {
                 const QSqlError e = q.lastError();
                 db.rollback();
-                fail(where, failed, e);
+                throw StoreError(where, failed, e);
             }
         }
         q.prepare(QStringLiteral("UPDATE schema_version SET version = ?"));
@@ -119,7 +118,7 @@ void migrate(QSqlDatabase& db, Dialect dialect, const QString& where)
         if (!q.exec() || !db.commit()) {
             const QSqlError e = q.lastError().isValid() ? q.lastError() : db.lastError();
             db.rollback();
-            fail(where, failed, e);
+            throw StoreError(where, failed, e);
         }
     }
 }

@@ -12,8 +12,10 @@ enum class Dialect { Sqlite, Postgres };
 // The schema this build writes; older databases are migrated when opened.
 constexpr int kVersion = 2;
 
-// Every stored column of a tightening, in the order rows are written and read.
+// Every stored column of a tightening, in the order rows are written and read: the trace last.
 extern const char* const kColumns;
+// The same without the trace, for what is read without it.
+extern const char* const kColumnsButTrace;
 // "?, ?, ..." for kColumns.
 extern const char* const kPlaceholders;
 

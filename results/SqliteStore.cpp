@@ -2,6 +2,7 @@
 
 #include "results/Schema.h"
 #include "results/StoreError.h"
+#include "results/TighteningRow.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,25 +14,13 @@
 #include <QStandardPaths>
 #include <QUuid>
 #include <QVariant>
-#include <stdexcept>
 
 namespace {
 
-QString describe(const QSqlError& e)
-{
-    return e.text().trimmed();
-}
-
-[[noreturn]] void fail(const QString& fileName, const QString& what, const QSqlError& e)
-{
-    throw StoreError(
-        QStringLiteral("Хранилище результатов \"%1\": %2 (%3)").arg(fileName, what, describe(e)));
-}
-
-void exec(QSqlQuery& q, const QString& fileName, const QString& what)
+void exec(QSqlQuery& q, const QString& where, const QString& what)
 {
     if (!q.exec())
-        fail(fileName, what, q.lastError());
+        throw StoreError(where, what, q.lastError());
 }
 
 } // namespace
@@ -63,12 +52,12 @@ void SqliteStore::openConnection()
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(m_fileName);
     if (!db.open())
-        fail(m_fileName, QStringLiteral("не удалось открыть"), db.lastError());
+        throw StoreError(where(), QStringLiteral("не удалось открыть"), db.lastError());
     QSqlQuery q(db);
     // Write-ahead log: a reader never waits for the writer, and a killed program keeps every committed row.
     if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next() ||
         q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-        fail(m_fileName, QStringLiteral("не удалось включить журнал WAL"), q.lastError());
+        throw StoreError(where(), QStringLiteral("не удалось включить журнал WAL"), q.lastError());
     q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     // The writer and the upload each have a connection; one waits briefly for the other's commit.
     q.exec(QStringLiteral("PRAGMA busy_timeout=10000"));
@@ -146,7 +135,7 @@ void SqliteStore::insert(const Tightening& t)
     for (const QVariant& v : values)
         q.addBindValue(
             v.typeId() == QMetaType::QString && v.toString().isNull() ? QVariant(QStringLiteral("")) : v);
-    exec(q, m_fileName, QStringLiteral("не удалось записать результат"));
+    exec(q, where(), QStringLiteral("не удалось записать результат"));
 }
 
 QList<QVariantList> SqliteStore::waiting(int limit) const
@@ -156,7 +145,7 @@ QList<QVariantList> SqliteStore::waiting(int limit) const
     q.prepare(QStringLiteral("SELECT %1 FROM tightening WHERE uploaded = 0 ORDER BY moment_utc_ms LIMIT ?")
                   .arg(QLatin1String(Schema::kColumns)));
     q.addBindValue(limit);
-    exec(q, m_fileName, QStringLiteral("не удалось прочитать"));
+    exec(q, where(), QStringLiteral("не удалось прочитать"));
     QList<QVariantList> rows;
     const int columns = q.record().count();
     while (q.next()) {
@@ -173,7 +162,7 @@ void SqliteStore::markUploaded(const QStringList& ids)
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!db.transaction())
-        fail(m_fileName, QStringLiteral("не удалось записать"), db.lastError());
+        throw StoreError(where(), QStringLiteral("не удалось записать"), db.lastError());
     QSqlQuery q(db);
     q.prepare(QStringLiteral("UPDATE tightening SET uploaded = 1 WHERE id = ?"));
     for (const QString& id : ids) {
@@ -181,18 +170,18 @@ void SqliteStore::markUploaded(const QStringList& ids)
         if (!q.exec()) {
             const QSqlError e = q.lastError();
             db.rollback();
-            fail(m_fileName, QStringLiteral("не удалось записать"), e);
+            throw StoreError(where(), QStringLiteral("не удалось записать"), e);
         }
     }
     if (!db.commit())
-        fail(m_fileName, QStringLiteral("не удалось записать"), db.lastError());
+        throw StoreError(where(), QStringLiteral("не удалось записать"), db.lastError());
 }
 
 qint64 SqliteStore::waitingCount() const
 {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     if (!q.exec(QStringLiteral("SELECT count(*) FROM tightening WHERE uploaded = 0")) || !q.next())
-        fail(m_fileName, QStringLiteral("не удалось прочитать"), q.lastError());
+        throw StoreError(where(), QStringLiteral("не удалось прочитать"), q.lastError());
     return q.value(0).toLongLong();
 }
 
@@ -200,43 +189,17 @@ qint64 SqliteStore::count() const
 {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     if (!q.exec(QStringLiteral("SELECT count(*) FROM tightening")) || !q.next())
-        fail(m_fileName, QStringLiteral("не удалось прочитать"), q.lastError());
+        throw StoreError(where(), QStringLiteral("не удалось прочитать"), q.lastError());
     return q.value(0).toLongLong();
 }
 
 std::optional<Tightening> SqliteStore::find(const QUuid& id) const
 {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral("SELECT moment_utc_ms, station_host, station_name, sensor_serial, nominal, "
-                             "dec_point, unit_nm, thread_dir,"
-                             " peak_text, peak_value, lo_border, hi_border, fx_border, fx_pause, verdict, "
-                             "trace FROM tightening WHERE id = ?"));
+    q.prepare(QStringLiteral("SELECT %1 FROM tightening WHERE id = ?").arg(QLatin1String(Schema::kColumns)));
     q.addBindValue(id.toString(QUuid::WithoutBraces));
-    exec(q, m_fileName, QStringLiteral("не удалось прочитать"));
+    exec(q, where(), QStringLiteral("не удалось прочитать"));
     if (!q.next())
         return std::nullopt;
-    Tightening t;
-    t.id = id;
-    t.moment = QDateTime::fromMSecsSinceEpoch(q.value(0).toLongLong());
-    t.stationHost = q.value(1).toString();
-    t.stationName = q.value(2).toString();
-    t.sensorSerial = q.value(3).toString();
-    t.nominal = q.value(4).toInt();
-    t.decPoint = q.value(5).toInt();
-    t.edizmNm = q.value(6).toInt() != 0;
-    t.threadDir = q.value(7).toInt();
-    t.peakText = q.value(8).toString();
-    t.peakValue = q.value(9).toDouble();
-    t.loBorder = q.value(10).toString();
-    t.hiBorder = q.value(11).toString();
-    t.fxBorder = q.value(12).toString();
-    t.fxPause = q.value(13).toString();
-    t.verdict = Tightening::Verdict(qBound(0, q.value(14).toInt(), 3));
-    try {
-        t.trace = expandTrace(q.value(15).toByteArray());
-    } catch (const std::exception&) {
-        throw StoreError(QStringLiteral("Хранилище результатов \"%1\": трасса %2 повреждена")
-                             .arg(m_fileName, id.toString(QUuid::WithoutBraces)));
-    }
-    return t;
+    return decodeTighteningRow(q, 0, true, m_fileName);
 }

@@ -79,6 +79,7 @@ void TFrmTst::connectHandlers()
     connect(sbReportSaveXLS, &QToolButton::clicked, this,
             [this] { handler([this] { sbReportSaveXLSClick(); }); });
     connect(sbReportLoad, &QToolButton::clicked, this, [this] { handler([this] { sbReportLoadClick(); }); });
+    connect(sbHistory, &QToolButton::clicked, this, &TFrmTst::HistoryRequested);
     connect(edLoBorder, &QLineEdit::textChanged, &m_station, &Station::setLoBorder);
     connect(edHiBorder, &QLineEdit::textChanged, &m_station, &Station::setHiBorder);
     connect(edFxBorder, &QLineEdit::textChanged, &m_station, &Station::setFxBorder);

@@ -114,6 +114,8 @@ public:
     QTableView* vlEditor;
 
     QTabWidget* pcGraph;
+    // In the corner of the chart tabs, where it moves no control of the panel.
+    QToolButton* sbHistory;
     QWidget* tsGrphJrn;
     QWidget* tsGrphTrk;
     TFrmRep* FrmRep1;
@@ -135,6 +137,8 @@ signals:
     void ShowNominalRequested(quint32 nominal);
     // The note of the main window's third status-bar panel (the loaded journal); empty to clear it.
     void LoadedNoteChanged(const QString& text);
+    // The operator asked for the archive of stored tightenings; the application opens it.
+    void HistoryRequested();
 
 public slots:
     void TimerOprosTimer();

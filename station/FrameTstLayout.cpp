@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -234,6 +235,14 @@ void TFrmTst::buildControls()
         fill->addWidget(frame);
     }
     pcGraph->setCurrentWidget(tsGrphJrn);
+    sbHistory = named(new QToolButton(pcGraph), "sbHistory");
+    sbHistory->setText(QStringLiteral("Архив"));
+    sbHistory->setToolTip(QStringLiteral("Архив измерений (Ctrl+H)"));
+    sbHistory->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    sbHistory->setAutoRaise(true);
+    sbHistory->setFocusPolicy(Qt::NoFocus);
+    sbHistory->setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
+    pcGraph->setCornerWidget(sbHistory, Qt::TopRightCorner);
 
     bbFix = named(new QPushButton(QStringLiteral("Зафиксировать"), this), "bbFix");
     bbFix->setGeometry(463, 456, 99, 22);

@@ -342,26 +342,32 @@ void Station::saveJournal(const QString& fileName, const QDateTime& saved) const
 void Station::loadJournal(const QString& fileName)
 {
     const JournalFileContents file = readJournalFile(fileName);
+    showJournal(file, QFileInfo(fileName).completeBaseName());
+    LoadedFileName = fileName;
+}
 
+void Station::showJournal(const JournalFileContents& contents, const QString& title)
+{
     // Leaves a view that is active first, so the state saved below is always that of live operation.
     clearAll();
     SavedNominal = NominalEdizm;
     SavedEdizmNm = EdizmNm;
     SavedLoBorder = m_loBorder;
     SavedHiBorder = m_hiBorder;
-    LoadedFileName = fileName;
+    LoadedFileName.clear();
+    m_loadedTitle = title;
 
-    if (file.edizmNm != EdizmNm)
-        setUnit(file.edizmNm, true);
-    LoadedDate = file.saved;
-    NominalEdizm = file.nominalEdizm;
-    m_loBorder = file.loBorder;
-    m_hiBorder = file.hiBorder;
+    if (contents.edizmNm != EdizmNm)
+        setUnit(contents.edizmNm, true);
+    LoadedDate = contents.saved;
+    NominalEdizm = contents.nominalEdizm;
+    m_loBorder = contents.loBorder;
+    m_hiBorder = contents.hiBorder;
     emit paramsChanged();
     setLoadedNote(QStringLiteral(" Загружен: ") +
                   (EdizmNm ? formatGeneral(NominalEdizm) + QStringLiteral(" Нм")
                            : formatFixed(NominalEdizm, 2) + QStringLiteral(" кгсм")));
-    for (const QString& value : file.values)
+    for (const QString& value : contents.values)
         m_journal.append(JournalEntry{value, 0, LoadedDate, EdizmNm, m_loBorder, m_hiBorder});
 
     JournalLoaded = true;
@@ -390,5 +396,5 @@ void Station::setLoadedNote(const QString& text)
 
 QString Station::loadedTitle() const
 {
-    return QFileInfo(LoadedFileName).completeBaseName();
+    return m_loadedTitle;
 }

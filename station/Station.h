@@ -112,11 +112,15 @@ public:
     // journal, switches to its unit, shows its rows, limits and nominal and enters the read-only view.
     void saveJournal(const QString& fileName, const QDateTime& saved) const;
     void loadJournal(const QString& fileName);
+    // Enters the read-only view with journal contents from elsewhere (a file, the archive), exactly as a
+    // loaded file does; `title` heads a report of it.
+    void showJournal(const JournalFileContents& contents, const QString& title);
     // Leaving the view puts back the live unit, nominal and limits.
     void unlockJournal();
     // " Загружен: 100 Нм" while a loaded journal is on display, else empty.
     const QString& loadedNote() const { return m_loadedNote; }
-    // The title and the date of a report of the loaded journal.
+    // The title and the date of a report of the loaded journal (a file's: its name without the folder
+    // and the extension).
     QString loadedTitle() const;
 
     // Station state; read freely, changed only through the operations above.
@@ -194,4 +198,5 @@ private:
     Readout m_max;
     Scale m_scale;
     QString m_loadedNote;
+    QString m_loadedTitle;
 };

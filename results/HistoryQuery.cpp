@@ -1,0 +1,266 @@
+#include "results/HistoryQuery.h"
+
+#include "common/NumberText.h"
+#include "results/Schema.h"
+#include "results/StoreError.h"
+#include "results/TighteningRow.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <QVariant>
+#include <limits>
+
+namespace {
+
+// More pairs of limits than this in one set are not worth reading to learn that they differ.
+constexpr int kLimitGroups = 64;
+
+// The WHERE clause of a filter and the values bound to it, in order.
+struct Condition
+{
+    QString sql;
+    QVariantList values;
+
+    void add(const char* clause, const QVariant& value)
+    {
+        sql += (sql.isEmpty() ? QLatin1String(" WHERE ") : QLatin1String(" AND ")) + QLatin1String(clause);
+        values << value;
+    }
+};
+
+Condition conditionOf(const HistoryFilter& f, bool periodOnly = false)
+{
+    Condition c;
+    if (f.from.isValid())
+        c.add("moment_utc_ms >= ?", f.from.toMSecsSinceEpoch());
+    if (f.to.isValid())
+        c.add("moment_utc_ms < ?", f.to.toMSecsSinceEpoch());
+    if (periodOnly)
+        return c;
+    if (!f.stationName.isEmpty())
+        c.add("station_name = ?", f.stationName);
+    if (!f.sensorSerial.isEmpty())
+        c.add("sensor_serial = ?", f.sensorSerial);
+    if ((f.verdicts & HistoryFilter::kAllVerdicts) != HistoryFilter::kAllVerdicts)
+        c.add("((1 << verdict) & ?) <> 0", int(f.verdicts));
+    return c;
+}
+
+} // namespace
+
+HistoryQuery::HistoryQuery(const QString& fileName)
+    : m_fileName(fileName),
+      m_connection(QStringLiteral("history-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+{}
+
+HistoryQuery::~HistoryQuery()
+{
+    if (QSqlDatabase::contains(m_connection)) {
+        QSqlDatabase::database(m_connection, false).close();
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+}
+
+bool HistoryQuery::isAvailable()
+{
+    if (m_open)
+        return true;
+    // The writer makes the file; a connection opened before that would make an empty one.
+    if (!QFile::exists(m_fileName))
+        return false;
+    QSqlDatabase db = QSqlDatabase::contains(m_connection)
+                          ? QSqlDatabase::database(m_connection, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(m_fileName);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (!db.open())
+        throw StoreError(QStringLiteral("Архив \"%1\"").arg(m_fileName), QStringLiteral("не удалось открыть"),
+                         db.lastError());
+    QSqlQuery q(db);
+    // A file the writer has made but not yet given its schema is an empty archive for now.
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = "
+                               "'tightening'")) ||
+        !q.next() || q.value(0).toInt() == 0) {
+        db.close();
+        return false;
+    }
+    m_open = true;
+    return true;
+}
+
+namespace {
+
+QSqlQuery run(const QString& connection, const QString& fileName, const QString& sql,
+              const QVariantList& values)
+{
+    QSqlQuery q(QSqlDatabase::database(connection, false));
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw StoreError(QStringLiteral("Архив \"%1\"").arg(fileName), QStringLiteral("неверный запрос"),
+                         q.lastError());
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw StoreError(QStringLiteral("Архив \"%1\"").arg(fileName), QStringLiteral("не удалось прочитать"),
+                         q.lastError());
+    return q;
+}
+
+} // namespace
+
+QStringList HistoryQuery::stations(const HistoryFilter& period)
+{
+    QStringList out;
+    if (!isAvailable())
+        return out;
+    const Condition c = conditionOf(period, true);
+    QSqlQuery q =
+        run(m_connection, m_fileName,
+            QStringLiteral("SELECT DISTINCT station_name FROM tightening%1 ORDER BY 1").arg(c.sql), c.values);
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+QStringList HistoryQuery::sensors(const HistoryFilter& period)
+{
+    QStringList out;
+    if (!isAvailable())
+        return out;
+    const Condition c = conditionOf(period, true);
+    QSqlQuery q = run(m_connection, m_fileName,
+                      QStringLiteral("SELECT DISTINCT sensor_serial FROM tightening%1 ORDER BY 1").arg(c.sql),
+                      c.values);
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+QList<HistoryRow> HistoryQuery::page(const HistoryFilter& filter, const std::optional<HistoryRow>& after,
+                                     int size)
+{
+    QList<HistoryRow> out;
+    if (!isAvailable())
+        return out;
+    Condition c = conditionOf(filter);
+    if (after) {
+        // Keyset paging: the moment index is walked from where the last page stopped, however deep.
+        const qint64 moment = after->tightening.moment.toMSecsSinceEpoch();
+        c.add("moment_utc_ms <= ?", moment);
+        c.sql += QLatin1String(" AND (moment_utc_ms < ? OR rowid < ?)");
+        c.values << moment << after->rowId;
+    }
+    c.values << size;
+    QSqlQuery q =
+        run(m_connection, m_fileName,
+            QStringLiteral("SELECT rowid, %1 FROM tightening%2 ORDER BY moment_utc_ms DESC, rowid DESC "
+                           "LIMIT ?")
+                .arg(QLatin1String(Schema::kColumnsButTrace), c.sql),
+            c.values);
+    while (q.next())
+        out.append(HistoryRow{q.value(0).toLongLong(), decodeTighteningRow(q, 1, false, m_fileName)});
+    return out;
+}
+
+HistorySummary HistoryQuery::summary(const HistoryFilter& filter)
+{
+    HistorySummary s;
+    s.whyNoCapability = QStringLiteral("нет данных");
+    if (!isAvailable())
+        return s;
+    const Condition c = conditionOf(filter);
+    QSqlQuery counts = run(
+        m_connection, m_fileName,
+        QStringLiteral("SELECT verdict, count(*) FROM tightening%1 GROUP BY verdict").arg(c.sql), c.values);
+    while (counts.next())
+        s.counts[qBound(0, counts.value(0).toInt(), 3)] += counts.value(1).toLongLong();
+    if (s.total() == 0)
+        return s;
+    s.whyNoCapability.clear();
+
+    // Limits are compared as numbers: "20" and "20,0" are one limit.
+    QSqlQuery groups = run(m_connection, m_fileName,
+                           QStringLiteral("SELECT unit_nm, lo_border, hi_border, count(*), count(peak_value),"
+                                          " total(peak_value) FROM tightening%1 GROUP BY 1, 2, 3 LIMIT %2")
+                               .arg(c.sql)
+                               .arg(kLimitGroups),
+                           c.values);
+    bool first = true;
+    bool units = false;
+    bool limits = false;
+    bool unset = false;
+    bool unread = false;
+    while (groups.next()) {
+        const bool nm = groups.value(0).toInt() != 0;
+        double lo = 0;
+        double hi = 0;
+        if (!tryParseReal(groups.value(1).toString(), lo) || !tryParseReal(groups.value(2).toString(), hi))
+            unset = true;
+        if (first) {
+            s.edizmNm = nm;
+            s.lo = lo;
+            s.hi = hi;
+            first = false;
+        }
+        units = units || nm != s.edizmNm;
+        limits = limits || lo != s.lo || hi != s.hi;
+        unread = unread || groups.value(3).toLongLong() != groups.value(4).toLongLong();
+        s.n += groups.value(4).toLongLong();
+        s.sum += groups.value(5).toDouble();
+    }
+    if (units)
+        s.whyNoCapability = QStringLiteral("разные единицы");
+    else if (unset)
+        s.whyNoCapability = QStringLiteral("допуски не заданы");
+    else if (limits)
+        s.whyNoCapability = QStringLiteral("разные допуски");
+    else if (unread)
+        s.whyNoCapability = QStringLiteral("не все значения - числа");
+    if (!s.whyNoCapability.isEmpty()) {
+        s.n = 0;
+        s.sum = 0;
+        return s;
+    }
+
+    QVariantList values = c.values;
+    const double mean = s.sum / double(s.n);
+    values.prepend(mean);
+    values.prepend(mean);
+    QSqlQuery spread =
+        run(m_connection, m_fileName,
+            QStringLiteral("SELECT total((peak_value - ?) * (peak_value - ?)) FROM tightening%1").arg(c.sql),
+            values);
+    if (spread.next())
+        s.squaredDeviations = spread.value(0).toDouble();
+    return s;
+}
+
+void HistoryQuery::forEachRow(const HistoryFilter& filter,
+                              const std::function<void(const Tightening&)>& visit)
+{
+    if (!isAvailable())
+        return;
+    const Condition c = conditionOf(filter);
+    QSqlQuery q = run(m_connection, m_fileName,
+                      QStringLiteral("SELECT %1 FROM tightening%2 ORDER BY moment_utc_ms, rowid")
+                          .arg(QLatin1String(Schema::kColumnsButTrace), c.sql),
+                      c.values);
+    while (q.next())
+        visit(decodeTighteningRow(q, 0, false, m_fileName));
+}
+
+std::optional<Tightening> HistoryQuery::tightening(const QUuid& id)
+{
+    if (!isAvailable())
+        return std::nullopt;
+    QSqlQuery q =
+        run(m_connection, m_fileName,
+            QStringLiteral("SELECT %1 FROM tightening WHERE id = ?").arg(QLatin1String(Schema::kColumns)),
+            {id.toString(QUuid::WithoutBraces)});
+    if (!q.next())
+        return std::nullopt;
+    return decodeTighteningRow(q, 0, true, m_fileName);
+}

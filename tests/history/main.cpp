@@ -1,0 +1,6 @@
+#include "tests/history/TestHistoryCsv.h"
+#include "tests/history/TestHistoryQuery.h"
+#include "tests/history/TestHistoryWindow.h"
+#include "tests/support/TestMain.h"
+
+ZETRA_TEST_MAIN(TestHistoryQuery, TestHistoryCsv, TestHistoryWindow)
