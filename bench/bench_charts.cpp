@@ -4,7 +4,7 @@
 // it whole.
 #include "charts/FrameRep.h"
 #include "charts/FrameTrk.h"
-#include "common/Prompts.h"
+#include "tests/support/SilentPrompts.h"
 
 #include <QApplication>
 #include <QChart>
@@ -20,17 +20,6 @@
 #include <cstring>
 
 namespace {
-
-class SilentPrompts : public Prompts
-{
-public:
-    void error(const QString&) override {}
-    void warning(const QString&) override {}
-    void information(const QString&) override {}
-    QString askSaveFileName(const FileDialogSpec&) override { return {}; }
-    QString askOpenFileName(const FileDialogSpec&) override { return {}; }
-    bool askText(const QString&, const QString&, QString&) override { return false; }
-};
 
 // A long tightening with sensor noise, as 32-bit little-endian floats.
 QByteArray trackBytes(int count)

@@ -11,6 +11,7 @@
 #include "link/sim/TighteningProfile.h"
 #include "results/HistoryQuery.h"
 #include "results/SqliteStore.h"
+#include "tests/support/SilentPrompts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,16 +38,6 @@ constexpr int kLongSamples = 20000;
 const QDate kFirstDay(2026, 1, 5);
 // The day the benchmarks filter on: one from the middle of the store.
 const QDate kDay = kFirstDay.addDays(50);
-
-struct Prompts0 : Prompts
-{
-    void error(const QString&) override {}
-    void warning(const QString&) override {}
-    void information(const QString&) override {}
-    QString askSaveFileName(const FileDialogSpec&) override { return {}; }
-    QString askOpenFileName(const FileDialogSpec&) override { return {}; }
-    bool askText(const QString&, const QString&, QString&) override { return false; }
-};
 
 // A tightening's samples as the track holds them, from the simulated rig: rest, rise, hold and release
 // sampled `samples` times over 3.5 s, two decimals, 32-bit little-endian floats.
@@ -199,7 +190,7 @@ void BM_SelectedTraceDrawn(benchmark::State& state)
     for (const HistoryRow& r : rows)
         if (query.tightening(r.tightening.id)->trace.size() == kLongSamples * 4)
             id = r.tightening.id;
-    Prompts0 prompts;
+    SilentPrompts prompts;
     TFrmTrk frame(prompts);
     frame.resize(640, 420);
     frame.show();

@@ -5,7 +5,6 @@
 // results store writes full tracks (150000 samples) back to back on its own thread.
 #include "charts/FrameRep.h"
 #include "common/Clock.h"
-#include "common/Prompts.h"
 #include "link/Data.h"
 #include "link/sim/SimBridge.h"
 #include "link/sim/SimSensor.h"
@@ -13,6 +12,7 @@
 #include "results/SqliteStore.h"
 #include "station/FrameTst.h"
 #include "station/Station.h"
+#include "tests/support/SilentPrompts.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -24,17 +24,6 @@
 #include <thread>
 
 namespace {
-
-class SilentPrompts final : public Prompts
-{
-public:
-    void error(const QString&) override {}
-    void warning(const QString&) override {}
-    void information(const QString&) override {}
-    QString askSaveFileName(const FileDialogSpec&) override { return {}; }
-    QString askOpenFileName(const FileDialogSpec&) override { return {}; }
-    bool askText(const QString&, const QString&, QString&) override { return false; }
-};
 
 // Stores tightenings with a full track until destroyed, as the writer's thread does during a long run.
 class BusyStore

@@ -3,25 +3,14 @@
 // journal-short.png and journal-long.png.
 #include "charts/FrameRep.h"
 #include "charts/FrameTrk.h"
-#include "common/Prompts.h"
 #include "tests/charts/ChartsTestSupport.h"
+#include "tests/support/SilentPrompts.h"
 
 #include <QApplication>
 #include <QDir>
 #include <cmath>
 
 namespace {
-
-class SilentPrompts : public Prompts
-{
-public:
-    void error(const QString&) override {}
-    void warning(const QString&) override {}
-    void information(const QString&) override {}
-    QString askSaveFileName(const FileDialogSpec&) override { return {}; }
-    QString askOpenFileName(const FileDialogSpec&) override { return {}; }
-    bool askText(const QString&, const QString&, QString&) override { return false; }
-};
 
 // A tightening as the station records it: from the 5 Nm threshold up to about 30 Nm, a short hold,
 // the release, and the fixation pause near zero; sensor samples with two decimals and some noise.
