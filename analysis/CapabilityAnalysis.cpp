@@ -1,6 +1,7 @@
 #include "analysis/CapabilityAnalysis.h"
 
 #include "analysis/NormalDistribution.h"
+#include "analysis/SortValues.h"
 #include "charts/Capability.h"
 
 #include <algorithm>
@@ -10,18 +11,22 @@ namespace {
 
 constexpr double kPerMillion = 1e6;
 
-// Takes the numbers, in order, with the row each came from.
+// Takes the numbers, in order, with the row each came from when some rows are left out.
 void collect(CapabilityAnalysis& a, const std::vector<double>& values)
 {
-    a.values.reserve(values.size());
-    a.rows.reserve(values.size());
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (std::isnan(values[i])) {
-            ++a.skipped;
-            continue;
+    const auto numbers = std::count_if(values.begin(), values.end(), [](double v) { return !std::isnan(v); });
+    a.skipped = int(values.size()) - int(numbers);
+    if (a.skipped == 0) {
+        a.values = values;
+    } else {
+        a.values.reserve(std::size_t(numbers));
+        a.rows.reserve(std::size_t(numbers));
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (!std::isnan(values[i])) {
+                a.values.push_back(values[i]);
+                a.rows.push_back(int(i));
+            }
         }
-        a.values.push_back(values[i]);
-        a.rows.push_back(int(i));
     }
     a.n = int(a.values.size());
 }
@@ -107,7 +112,7 @@ CapabilityAnalysis analyse(const std::vector<double>& values, double lo, double 
         capabilityFigures(a, station);
 
     std::vector<double> sorted = a.values;
-    std::sort(sorted.begin(), sorted.end());
+    sortValues(sorted);
     a.histogram = histogramOf(sorted, a.mean, a.sigmaOverall);
     a.normality = andersonDarling(sorted, a.mean, a.sigmaOverall);
     return a;

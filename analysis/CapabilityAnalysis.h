@@ -35,9 +35,11 @@ struct CapabilityAnalysis
 
     double lo = 0;
     double hi = 0;
-    // The values analysed, in journal order, and the journal row (0-based) each came from.
+    // The values analysed, in journal order, and the journal row (0-based) each came from; `rows` is
+    // empty when no row was left out, which spares a column the size of the journal.
     std::vector<double> values;
     std::vector<int> rows;
+    int rowOf(int i) const { return rows.empty() ? i : rows[std::size_t(i)]; }
     int n = 0;
     // Rows left out because they hold no number.
     int skipped = 0;

@@ -8,11 +8,11 @@ ControlChart controlChartOf(const std::vector<double>& values, double mean)
     const int n = int(values.size());
     if (n < 2)
         return c;
-    c.movingRanges.resize(std::size_t(n) - 1);
+    c.movingRanges.reserve(std::size_t(n) - 1);
     double sum = 0;
     for (int i = 1; i < n; ++i) {
         const double r = std::abs(values[std::size_t(i)] - values[std::size_t(i) - 1]);
-        c.movingRanges[std::size_t(i) - 1] = r;
+        c.movingRanges.push_back(r);
         sum += r;
     }
     c.rangeCentre = sum / (n - 1);

@@ -15,17 +15,24 @@ double normalCdf(double z)
     return 0.5 * std::erfc(-z * kInvSqrt2);
 }
 
-double logNormalCdf(double z)
+LogNormalTails logNormalTails(double z)
 {
-    if (z > 0)
-        return std::log1p(-0.5 * std::erfc(z * kInvSqrt2));
-    if (z > -30)
-        return std::log(0.5 * std::erfc(-z * kInvSqrt2));
-    // Below -30 erfc is on its way to underflow; the asymptotic series of Mills' ratio is exact to
-    // far better than a double there (its next term is under 1e-12).
-    const double r = 1 / (z * z);
-    const double series = 1 - r * (1 - 3 * r * (1 - 5 * r * (1 - 7 * r)));
-    return -0.5 * z * z - std::log(-z) - 0.5 * std::log(2 * std::numbers::pi) + std::log(series);
+    const double x = std::abs(z);
+    double farTail;
+    double nearTail;
+    if (x < 30) {
+        const double q = 0.5 * std::erfc(x * kInvSqrt2);
+        farTail = std::log(q);
+        nearTail = std::log1p(-q);
+    } else {
+        // Here erfc is on its way to underflow; the asymptotic series of Mills' ratio is exact to far
+        // better than a double (its next term is under 1e-12), and the near tail is 1 to the last bit.
+        const double r = 1 / (x * x);
+        const double series = 1 - r * (1 - 3 * r * (1 - 5 * r * (1 - 7 * r)));
+        farTail = -0.5 * x * x - std::log(x) - 0.5 * std::log(2 * std::numbers::pi) + std::log(series);
+        nearTail = 0;
+    }
+    return z < 0 ? LogNormalTails{farTail, nearTail} : LogNormalTails{nearTail, farTail};
 }
 
 double normalDensity(double z)

@@ -7,8 +7,14 @@
 // Φ(z), the probability below z.
 double normalCdf(double z);
 
-// ln Φ(z), finite for every finite z.
-double logNormalCdf(double z);
+// ln Φ(z) and ln Φ(−z) = ln(1 − Φ(z)), both finite for every finite z, from one evaluation of the
+// smaller tail.
+struct LogNormalTails
+{
+    double below = 0;
+    double above = 0;
+};
+LogNormalTails logNormalTails(double z);
 
 // φ(z), the density.
 double normalDensity(double z);

@@ -24,14 +24,15 @@ NormalityTest andersonDarling(const std::vector<double>& sorted, double mean, do
     const std::size_t n = sorted.size();
     if (n < std::size_t(NormalityTest::kMinCount) || !(sigma > 0))
         return t;
-    // A² = −n − (1/n) Σ (2i − 1) [ln Φ(w_i) + ln(1 − Φ(w_{n+1−i}))], and 1 − Φ(w) = Φ(−w). The sum is
-    // close to −n², so it is kept compensated (Neumaier) to leave A² its digits at 100,000 rows.
+    // A² = −n − (1/n) Σ (2i − 1) [ln Φ(w_i) + ln(1 − Φ(w_{n+1−i}))], with 1 − Φ(w) = Φ(−w). Each value
+    // enters twice, as w_i with weight 2i − 1 and as w_{n+1−i} with weight 2(n − i) + 1, so one pass
+    // takes both logarithms from one tail probability. The sum is close to −n², so it is kept
+    // compensated (Neumaier) to leave A² its digits at 100,000 rows.
     double sum = 0;
     double carry = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const double low = logNormalCdf((sorted[i] - mean) / sigma);
-        const double high = logNormalCdf((mean - sorted[n - 1 - i]) / sigma);
-        const double term = double(2 * i + 1) * (low + high);
+        const LogNormalTails tails = logNormalTails((sorted[i] - mean) / sigma);
+        const double term = double(2 * i + 1) * tails.below + double(2 * (n - i) - 1) * tails.above;
         const double next = sum + term;
         carry += std::abs(sum) >= std::abs(term) ? (sum - next) + term : (term - next) + sum;
         sum = next;

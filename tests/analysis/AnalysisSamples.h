@@ -39,6 +39,24 @@ public:
         return v;
     }
 
+    // The expected order statistics of a normal sample, Φ⁻¹((i + 0.5) / count): as normal as a column
+    // can look, its Anderson–Darling statistic far below any rejection.
+    static std::vector<double> normalScores(int count, double mean, double sigma)
+    {
+        std::vector<double> v;
+        for (int i = 0; i < count; ++i) {
+            const double p = (i + 0.5) / count;
+            double low = -10;
+            double high = 10;
+            for (int step = 0; step < 200; ++step) {
+                const double z = (low + high) / 2;
+                (0.5 * std::erfc(-z / std::numbers::sqrt2) < p ? low : high) = z;
+            }
+            v.push_back(mean + sigma * (low + high) / 2);
+        }
+        return v;
+    }
+
 private:
     std::mt19937_64 m_random;
 };

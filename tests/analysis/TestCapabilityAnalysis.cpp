@@ -109,10 +109,14 @@ void TestCapabilityAnalysis::againstReference_data()
     // The rows are made to break the chart's rules: the reference must find marks to compare.
     QTest::addColumn<bool>("marked");
 
+    // Between them the columns reach every piece of the p-value's approximation (A*² near 0.02, 0.33,
+    // 0.41, 2.0, 8.1) and its cut-off past 13.
     using W = AnalysisWarning;
     const AnalysisWarnings none;
     Samples s(20240611);
     QTest::newRow("symmetric") << listOf(s.normal(200, 50, 2)) << 44.0 << 56.0 << none << false;
+    QTest::newRow("normal scores") << listOf(Samples::normalScores(50, 50, 2)) << 44.0 << 56.0 << none
+                                   << false;
     QTest::newRow("skewed") << listOf(s.lognormal(300, 40, 0.6)) << 39.0 << 46.0 << none << false;
     QTest::newRow("off-centre") << listOf(s.normal(150, 54, 1.5)) << 45.0 << 56.0 << none << false;
     QTest::newRow("one-sided failure") << listOf(s.normal(60, 62, 1)) << 45.0 << 56.0 << none << false;
@@ -129,6 +133,12 @@ void TestCapabilityAnalysis::againstReference_data()
     QList<double> mostlyEqual(30, 50);
     mostlyEqual << listOf(s.normal(10, 50, 1));
     QTest::newRow("mostly equal rows") << mostlyEqual << 45.0 << 55.0 << none << false;
+    // A left-hand thread reads negative; a column around zero has both signs and zeros of both signs.
+    QTest::newRow("negative torques") << listOf(s.normal(1500, -30, 1.5)) << -35.0 << -25.0 << none << false;
+    QList<double> aroundZero = listOf(s.normal(1200, 0, 0.5));
+    aroundZero[10] = 0.0;
+    aroundZero[11] = -0.0;
+    QTest::newRow("around zero") << aroundZero << -2.0 << 2.0 << none << false;
     QTest::newRow("large journal") << listOf(s.normal(20000, 50, 1)) << 46.0 << 54.0 << none << false;
     // One row a thousand deviations out: the normality test's logarithms are far beyond erfc's range.
     QList<double> outlier = listOf(s.normal(2000, 50, 0.01));
@@ -252,6 +262,9 @@ void TestCapabilityAnalysis::rowsWithoutNumbers()
     QCOMPARE(a.n, 12);
     QCOMPARE(a.values, numbers);
     QCOMPARE(a.rows, (std::vector<int>{0, 1, 2, 4, 5, 6, 7, 8, 10, 11, 12, 13}));
+    QCOMPARE(a.rowOf(3), 4);
+    QVERIFY(b.rows.empty());
+    QCOMPARE(b.rowOf(3), 3);
     QVERIFY(a.mean == b.mean && a.sigmaWithin == b.sigmaWithin && a.normality.a2 == b.normality.a2);
     QCOMPARE(a.warnings.toInt(), AnalysisWarnings(AnalysisWarning::FewRows).toInt());
 }
