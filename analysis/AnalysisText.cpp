@@ -1,0 +1,105 @@
+#include "analysis/AnalysisText.h"
+
+#include "common/NumberText.h"
+
+#include <cmath>
+
+namespace {
+
+const QString kNone = QStringLiteral("—");
+
+// Measured values and their spread: as many digits as a torque reading carries, no trailing zeros.
+QString measure(double v)
+{
+    return std::isnan(v) ? kNone : formatGeneral(v, 6);
+}
+
+// Capability indices with the three decimals the station's panel shows.
+QString index(double v)
+{
+    return std::isnan(v) ? kNone : formatFixed(v, 3);
+}
+
+QString ppm(double v)
+{
+    return std::isnan(v) ? kNone : formatFixed(v, 1);
+}
+
+QString count(int v, bool known)
+{
+    return known ? QString::number(v) : kNone;
+}
+
+QString pValue(const NormalityTest& t)
+{
+    if (!t.valid)
+        return kNone;
+    constexpr double smallest = 0.0001;
+    if (t.pValue < smallest)
+        return QStringLiteral("< ") + formatFixed(smallest, 4);
+    return formatFixed(t.pValue, 4);
+}
+
+} // namespace
+
+QList<FigureRow> figureRows(const CapabilityAnalysis& a)
+{
+    const bool judged = a.limitsUsable() && a.n > 0;
+    const NormalityTest& t = a.normality;
+    return {
+        {QStringLiteral("n"), QString::number(a.n)},
+        {QStringLiteral("Среднее"), measure(a.mean)},
+        {QStringLiteral("СКО общее"), measure(a.sigmaOverall)},
+        {QStringLiteral("СКО внутреннее"), measure(a.sigmaWithin)},
+        {QStringLiteral("Мин."), measure(a.min)},
+        {QStringLiteral("Макс."), measure(a.max)},
+        {QStringLiteral("Размах"), measure(a.range)},
+        {QStringLiteral("Ниже допуска"), count(a.below, judged)},
+        {QStringLiteral("В допуске"), count(a.inside, judged)},
+        {QStringLiteral("Выше допуска"), count(a.above, judged)},
+        {QStringLiteral("Cp (общий)"), index(a.cpOverall)},
+        {QStringLiteral("Cpk (общий)"), index(a.cpkOverall)},
+        {QStringLiteral("Cp (внутр.)"), index(a.cpWithin)},
+        {QStringLiteral("Cpk (внутр.)"), index(a.cpkWithin)},
+        {QStringLiteral("Pp"), index(a.pp)},
+        {QStringLiteral("Ppk"), index(a.ppk)},
+        {QStringLiteral("PPM ниже"), ppm(a.ppmBelow)},
+        {QStringLiteral("PPM выше"), ppm(a.ppmAbove)},
+        {QStringLiteral("PPM всего"), ppm(a.ppmTotal)},
+        {QStringLiteral("Вне допуска (факт.)"), count(a.outOfTolerance, judged)},
+        {QStringLiteral("A² (Андерсон–Дарлинг)"), t.valid ? formatFixed(t.a2, 3) : kNone},
+        {QStringLiteral("p-значение"), pValue(t)},
+    };
+}
+
+QStringList warningTexts(const CapabilityAnalysis& a)
+{
+    QStringList texts;
+    const AnalysisWarnings w = a.warnings;
+    if (w.testFlag(AnalysisWarning::TooFewRows))
+        texts << QStringLiteral("Недостаточно данных: нужно не менее 2 измерений");
+    if (w.testFlag(AnalysisWarning::LimitsSwapped))
+        texts << QStringLiteral("Границы допуска перепутаны");
+    if (w.testFlag(AnalysisWarning::ZeroSpread))
+        texts << QStringLiteral("Разброс равен нулю");
+    if (w.testFlag(AnalysisWarning::FewRows))
+        texts << QStringLiteral("Менее 25 измерений: оценки ненадёжны");
+    if (w.testFlag(AnalysisWarning::NormalityTooFew))
+        texts << QStringLiteral("Проверка нормальности: нужно не менее 8 измерений");
+    return texts;
+}
+
+QString histogramNote(const Histogram& h)
+{
+    if (h.isEmpty())
+        return {};
+    const QString rule = h.rule == Histogram::Rule::FreedmanDiaconis
+                             ? QStringLiteral("правило Фридмана–Диакониса")
+                             : QStringLiteral("правило Стёрджеса (межквартильный размах равен нулю)");
+    return QStringLiteral("Интервалов: %1 (%2, от %3 до %4); ширина интервала %5")
+        .arg(h.counts.size())
+        .arg(rule)
+        .arg(Histogram::kMinBins)
+        .arg(Histogram::kMaxBins)
+        .arg(formatGeneral(h.binWidth, 6));
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "analysis/CapabilityAnalysis.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The analysis as the "Анализ" tab and its report show it, numbers in the user's regional format.
+
+struct FigureRow
+{
+    QString label;
+    QString value;
+};
+
+// Every figure, one row each, in a fixed order; a figure that cannot be computed reads "—".
+QList<FigureRow> figureRows(const CapabilityAnalysis& analysis);
+
+// The warnings in force, most serious first.
+QStringList warningTexts(const CapabilityAnalysis& analysis);
+
+// How the histogram's bins were chosen, for the note under it; empty without a histogram.
+QString histogramNote(const Histogram& histogram);

@@ -1,0 +1,1 @@
+zetra_add_bench(bench_analysis SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/bench_analysis.cpp LIBS zetra_analysis)
