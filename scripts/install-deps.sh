@@ -11,7 +11,7 @@ packages=(
   postgresql-15 util-linux
   xvfb xauth x11-apps x11-utils imagemagick
   fonts-liberation fonts-crosextra-carlito fonts-dejavu-core
-  poppler-utils python3 python3-openpyxl python3-numpy python3-scipy git
+  poppler-utils python3 python3-openpyxl python3-numpy python3-scipy python3-statsmodels git
   clang-14 libclang-rt-14-dev clang-format-14
   umockdev libumockdev-dev g++-mingw-w64-x86-64
 )
