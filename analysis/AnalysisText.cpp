@@ -78,8 +78,10 @@ QStringList warningTexts(const CapabilityAnalysis& a)
     const AnalysisWarnings w = a.warnings;
     if (w.testFlag(AnalysisWarning::TooFewRows))
         texts << QStringLiteral("Недостаточно данных: нужно не менее 2 измерений");
+    // A limit box that does not read is a different mistake from limits entered the wrong way round.
     if (w.testFlag(AnalysisWarning::LimitsSwapped))
-        texts << QStringLiteral("Границы допуска перепутаны");
+        texts << (std::isnan(a.lo) || std::isnan(a.hi) ? QStringLiteral("Граница допуска не задана числом")
+                                                       : QStringLiteral("Границы допуска перепутаны"));
     if (w.testFlag(AnalysisWarning::ZeroSpread))
         texts << QStringLiteral("Разброс равен нулю");
     if (w.testFlag(AnalysisWarning::FewRows))
@@ -102,4 +104,21 @@ QString histogramNote(const Histogram& h)
         .arg(Histogram::kMinBins)
         .arg(Histogram::kMaxBins)
         .arg(formatGeneral(h.binWidth, 6));
+}
+
+QString normalityText(const NormalityTest& t)
+{
+    if (!t.valid)
+        return {};
+    // The usual significance level of the test: below it the normal model's tails, and with them the
+    // expected parts per million, are not to be relied on.
+    constexpr double alpha = 0.05;
+    const QString p = pValue(t);
+    const QString head = QStringLiteral("Нормальность (Андерсон–Дарлинг): p ") +
+                         (p.startsWith(u'<') ? p : QStringLiteral("= ") + p);
+    if (t.pValue < alpha)
+        return head + QStringLiteral(" < %1: распределение отличается от нормального, оценки PPM ненадёжны")
+                          .arg(formatFixed(alpha, 2));
+    return head + QStringLiteral(" ≥ %1: нормальная модель не отвергается, оценки PPM применимы")
+                      .arg(formatFixed(alpha, 2));
 }

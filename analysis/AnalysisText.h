@@ -22,3 +22,6 @@ QStringList warningTexts(const CapabilityAnalysis& analysis);
 
 // How the histogram's bins were chosen, for the note under it; empty without a histogram.
 QString histogramNote(const Histogram& histogram);
+
+// The verdict of the normality test on the expected parts per million; empty when there is no test.
+QString normalityText(const NormalityTest& test);

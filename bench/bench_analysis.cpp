@@ -2,7 +2,16 @@
 // Anderson–Darling test) of a journal of 10,000 and 100,000 rows, and of a live journal that has just
 // taken one more row, which the tab analyses afresh.
 #include "analysis/CapabilityAnalysis.h"
+#include "analysis/view/AnalysisPlots.h"
+#include "analysis/view/ControlChartPainter.h"
+#include "analysis/view/FrameAnl.h"
+#include "analysis/view/HistogramPainter.h"
+#include "common/Clock.h"
+#include "tests/support/SilentPrompts.h"
 
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <random>
@@ -47,6 +56,62 @@ void BM_LiveRow(benchmark::State& state)
 }
 BENCHMARK(BM_LiveRow)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// The whole analysis of a long journal with its histogram and control chart painted at the size the
+// tab gives them.
+void BM_AnalysisWithPlots(benchmark::State& state)
+{
+    const std::vector<double> values = journal(int(state.range(0)));
+    QImage image(380, 460, QImage::Format_ARGB32_Premultiplied);
+    const QRectF bounds(4, 4, 372, 452);
+    for (auto _ : state) {
+        const CapabilityAnalysis a = analyse(values, 46, 54);
+        QPainter p(&image);
+        paintHistogram(p, AnalysisPlots::histogramPart(bounds), a, QStringLiteral("Момент, Нм"));
+        paintControlChart(p, AnalysisPlots::chartPart(bounds), a);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_AnalysisWithPlots)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The tab on display takes one more row: it asks its source, analyses, and the whole tab (figures grid,
+// texts, plots) is painted into an image of its size.
+void BM_TabLiveRow(benchmark::State& state)
+{
+    SilentPrompts prompts;
+    ManualClock clock;
+    std::vector<double> values = journal(int(state.range(0)));
+    TFrmAnl tab(prompts, clock);
+    tab.setSource([&values] { return AnalysisSource{values, 46, 54, "Журнал измерений", "Момент, Нм"}; });
+    tab.resize(604, 469);
+    tab.show();
+    QCoreApplication::processEvents();
+    QImage image(tab.size(), QImage::Format_ARGB32_Premultiplied);
+    double next = 50;
+    for (auto _ : state) {
+        values.push_back(next);
+        next = next == 50 ? 50.5 : 50;
+        tab.markStale();
+        QCoreApplication::processEvents();
+        tab.render(&image);
+        state.PauseTiming();
+        values.pop_back();
+        state.ResumeTiming();
+    }
+    if (tab.analysesMade() < int(state.iterations()))
+        state.SkipWithError("the tab did not analyse every row");
+}
+BENCHMARK(BM_TabLiveRow)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // The tab needs a GUI application; the offscreen platform needs no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

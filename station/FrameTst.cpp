@@ -1,5 +1,6 @@
 #include "station/FrameTst.h"
 
+#include "analysis/view/FrameAnl.h"
 #include "charts/ChartFiles.h"
 #include "charts/FrameRep.h"
 #include "charts/FrameTrk.h"
@@ -37,6 +38,7 @@ TFrmTst::TFrmTst(TDM& dm, Prompts& prompts, QWidget* parent, std::unique_ptr<Aut
     buildControls();
     connectHandlers();
     connectStation();
+    connectAnalysis();
 
     const QStringList journalFilter =
         qtFileFilters(QStringLiteral("Torque Log File (*.torq)|*.torq|All files (*.*)|*.*"), 0);
@@ -110,6 +112,46 @@ void TFrmTst::connectStation()
         if (from.row() == m_station.journal().size() - 1)
             vlEditor->selectRow(from.row());
     });
+}
+
+void TFrmTst::connectAnalysis()
+{
+    FrmAnl1->setSource([this] {
+        AnalysisSource source;
+        const JournalModel& journal = m_station.journal();
+        source.values.reserve(std::size_t(journal.size()));
+        for (int i = 0; i < journal.size(); ++i)
+            source.values.push_back(journal.entry(i).value);
+        // A limit box that does not read leaves its limit NaN, which the analysis reports; the figures
+        // that need no band are still shown.
+        try {
+            const Station::Limits limits = m_station.journalLimits();
+            source.lo = limits.lo;
+            source.hi = limits.hi;
+        } catch (const ConversionError&) {
+            double value = 0;
+            if (tryParseReal(m_station.loBorder(), value))
+                source.lo = value;
+            if (tryParseReal(m_station.hiBorder(), value))
+                source.hi = value;
+        }
+        source.title = m_station.JournalLoaded
+                           ? QStringLiteral("Загруженный журнал: ") + m_station.loadedTitle()
+                           : QStringLiteral("Журнал измерений");
+        source.valueTitle = QStringLiteral("Момент, %1").arg(m_station.unitText());
+        return source;
+    });
+    // Every change only marks the tab stale; it analyses when it is on display.
+    const auto stale = [this] { FrmAnl1->markStale(); };
+    const JournalModel* journal = &m_station.journal();
+    connect(journal, &QAbstractItemModel::rowsInserted, FrmAnl1, stale);
+    connect(journal, &QAbstractItemModel::rowsRemoved, FrmAnl1, stale);
+    connect(journal, &QAbstractItemModel::modelReset, FrmAnl1, stale);
+    connect(journal, &QAbstractItemModel::dataChanged, FrmAnl1, stale);
+    connect(&m_station, &Station::paramsChanged, FrmAnl1, stale);
+    connect(&m_station, &Station::unitChanged, FrmAnl1, stale);
+    connect(&m_station, &Station::journalCleared, FrmAnl1, stale);
+    connect(&m_station, &Station::journalLockChanged, FrmAnl1, stale);
 }
 
 TAnalogMeter* TFrmTst::createMeter(QFrame* panel)

@@ -26,11 +26,12 @@ class QToolButton;
 class QWidget;
 class TAnalogMeter;
 class TDM;
+class TFrmAnl;
 class TFrmRep;
 class TFrmTrk;
 
 // The measurement station's window: the live digits and gauges, zeroing, thread direction, unit,
-// tolerance limits, fixation settings, the journal grid and the two chart tabs. What the station knows
+// tolerance limits, fixation settings, the journal grid and the chart tabs. What the station knows
 // and decides lives in its core (`station()`); the window shows it, hands it what the operator types and
 // carries out what it asks of the sensor, the charts and the operator. The main window starts and stops
 // it as the sensor comes and goes.
@@ -118,8 +119,10 @@ public:
     QToolButton* sbHistory;
     QWidget* tsGrphJrn;
     QWidget* tsGrphTrk;
+    QWidget* tsGrphAnl;
     TFrmRep* FrmRep1;
     TFrmTrk* FrmTrk1;
+    TFrmAnl* FrmAnl1;
 
     QPushButton* bbFix;
 
@@ -166,6 +169,7 @@ private:
     void layoutColumns();
     void connectHandlers();
     void connectStation();
+    void connectAnalysis();
     TAnalogMeter* createMeter(QFrame* panel);
     // What the core reports, shown.
     void showParams();

@@ -1,6 +1,8 @@
 // The station's control tree: names, kinds, places, sizes, texts, fonts and the state at start.
+#include "analysis/view/FrameAnl.h"
 #include "charts/FrameRep.h"
 #include "charts/FrameTrk.h"
+#include "link/Data.h"
 #include "resources/Pictures.h"
 #include "station/FrameTst.h"
 
@@ -224,12 +226,16 @@ void TFrmTst::buildControls()
     tsGrphTrk = named(new QWidget, "tsGrphTrk");
     pcGraph->addTab(tsGrphJrn, QStringLiteral("Журнал измерений"));
     pcGraph->addTab(tsGrphTrk, QStringLiteral("Текущее измерение"));
+    tsGrphAnl = named(new QWidget, "tsGrphAnl");
+    pcGraph->addTab(tsGrphAnl, QStringLiteral("Анализ"));
     pcGraph->tabBar()->setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
     FrmRep1 = new TFrmRep(m_prompts, tsGrphJrn);
     FrmRep1->setObjectName(QStringLiteral("FrmRep1"));
     FrmTrk1 = new TFrmTrk(m_prompts, tsGrphTrk);
     FrmTrk1->setObjectName(QStringLiteral("FrmTrk1"));
-    for (auto [page, frame] : {std::pair<QWidget*, QWidget*>{tsGrphJrn, FrmRep1}, {tsGrphTrk, FrmTrk1}}) {
+    FrmAnl1 = new TFrmAnl(m_prompts, m_dm.clock(), tsGrphAnl);
+    for (auto [page, frame] :
+         {std::pair<QWidget*, QWidget*>{tsGrphJrn, FrmRep1}, {tsGrphTrk, FrmTrk1}, {tsGrphAnl, FrmAnl1}}) {
         auto* fill = new QVBoxLayout(page);
         fill->setContentsMargins(0, 0, 0, 0);
         fill->addWidget(frame);

@@ -1,6 +1,7 @@
 #include "tests/analysis/TestAnalysisText.h"
 
 #include "analysis/AnalysisText.h"
+#include "common/NumberText.h"
 #include "tests/analysis/AnalysisSamples.h"
 #include "tests/support/LocaleScope.h"
 
@@ -145,6 +146,8 @@ void TestAnalysisText::warnings_data()
     QTest::newRow("three equal rows")
         << QList<double>(3, 0.1) << 0.0 << 1.0 << QStringList{zero, unreliable, normality};
     QTest::newRow("ten rows") << many.mid(0, 10) << 45.0 << 55.0 << QStringList{unreliable};
+    QTest::newRow("limit not a number")
+        << many << qQNaN() << 55.0 << QStringList{"Граница допуска не задана числом"};
     QTest::newRow("seven rows, swapped")
         << many.mid(0, 7) << 55.0 << 45.0 << QStringList{swapped, unreliable, normality};
 }
@@ -186,4 +189,26 @@ void TestAnalysisText::histogramNote()
                                      "от 5 до 50); ширина интервала 0.416667"),
                       locale));
     QVERIFY(::histogramNote(analyse({1, 1, 1}, 0, 3).histogram).isEmpty());
+}
+
+void TestAnalysisText::normalityText_data()
+{
+    histogramNote_data();
+}
+
+void TestAnalysisText::normalityText()
+{
+    QFETCH(QLocale, locale);
+    const LocaleScope scope(locale);
+    const NormalityTest normal = analyse(Samples(7).normal(100, 50, 1), 45, 55).normality;
+    QVERIFY(normal.valid && normal.pValue >= 0.05);
+    QCOMPARE(::normalityText(normal),
+             QStringLiteral("Нормальность (Андерсон–Дарлинг): p = %1 ≥ %2: нормальная модель не "
+                            "отвергается, оценки PPM применимы")
+                 .arg(formatFixed(normal.pValue, 4), inLocale("0.05", locale)));
+    QCOMPARE(::normalityText(analyse(Samples(7).lognormal(200, 40, 1), 0, 100).normality),
+             inLocale(QStringLiteral("Нормальность (Андерсон–Дарлинг): p < 0.0001 < 0.05: распределение "
+                                     "отличается от нормального, оценки PPM ненадёжны"),
+                      locale));
+    QVERIFY(::normalityText(analyse({1, 2, 3, 4, 5, 6, 7}, 0, 10).normality).isEmpty());
 }

@@ -17,4 +17,6 @@ private slots:
     void warnings();
     void histogramNote_data();
     void histogramNote();
+    void normalityText_data();
+    void normalityText();
 };

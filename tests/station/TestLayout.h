@@ -127,9 +127,10 @@ private slots:
         QCOMPARE(st.vlEditor->verticalHeader()->defaultSectionSize(), 21);
         QCOMPARE(st.vlEditor->model()->rowCount(), 1);
 
-        QCOMPARE(st.pcGraph->count(), 2);
+        QCOMPARE(st.pcGraph->count(), 3);
         QCOMPARE(st.pcGraph->tabText(0), QStringLiteral("Журнал измерений"));
         QCOMPARE(st.pcGraph->tabText(1), QStringLiteral("Текущее измерение"));
+        QCOMPARE(st.pcGraph->tabText(2), QStringLiteral("Анализ"));
         QCOMPARE(st.pcGraph->currentWidget(), st.tsGrphJrn);
 
         for (QTimer* t : {st.TimerOpros, st.TimerShow, st.TimerFix})

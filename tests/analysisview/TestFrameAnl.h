@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QObject>
+
+// The "Анализ" tab: what it shows of a journal, that a hidden tab does no work, that a shown one follows
+// a new row, the station's third tab, and the PDF page read back as text.
+class TestFrameAnl : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void figures_data();
+    void figures();
+    void analysesOnlyWhileShown();
+    void stationTab();
+    void pdf_data();
+    void pdf();
+};

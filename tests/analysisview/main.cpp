@@ -1,0 +1,4 @@
+#include "tests/analysisview/TestFrameAnl.h"
+#include "tests/support/TestMain.h"
+
+ZETRA_TEST_MAIN(TestFrameAnl)
