@@ -7,6 +7,8 @@
 #include "common/NumberText.h"
 
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -51,6 +53,21 @@ void drawMarkers(QPainter& p, const PlotArea& plot, const std::vector<int>& indi
     const int columns = int(f.width() / kMarkerCell) + 2;
     const int rows = int(f.height() / kMarkerCell) + 2;
     std::vector<bool> taken(std::size_t(columns) * std::size_t(rows));
+    // On the screen a marker is copied from one drawn beforehand, which costs a fraction of drawing a
+    // circle; the PDF page keeps vector circles.
+    const bool raster = p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Raster;
+    const qreal ratio = p.device()->devicePixelRatioF();
+    const int side = int(std::ceil((2 * radius + 2) * ratio));
+    QImage sprite(side, side, QImage::Format_ARGB32_Premultiplied);
+    if (raster) {
+        sprite.setDevicePixelRatio(ratio);
+        sprite.fill(Qt::transparent);
+        QPainter sp(&sprite);
+        sp.setRenderHint(QPainter::Antialiasing);
+        sp.setPen(QPen(colour.darker(130), 0));
+        sp.setBrush(colour);
+        sp.drawEllipse(QPointF(radius + 1, radius + 1), radius, radius);
+    }
     p.setPen(QPen(colour.darker(130), 0));
     p.setBrush(colour);
     for (const int i : indices) {
@@ -61,7 +78,10 @@ void drawMarkers(QPainter& p, const PlotArea& plot, const std::vector<int>& indi
         if (taken[cell])
             continue;
         taken[cell] = true;
-        p.drawEllipse(pt, radius, radius);
+        if (raster)
+            p.drawImage(pt - QPointF(radius + 1, radius + 1), sprite);
+        else
+            p.drawEllipse(pt, radius, radius);
     }
 }
 

@@ -57,7 +57,9 @@ TFrmAnl::TFrmAnl(Prompts& prompts, Clock& clock, QWidget* parent)
     grFigures->verticalHeader()->hide();
     grFigures->verticalHeader()->setDefaultSectionSize(17);
     grFigures->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    grFigures->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    // A fixed value column: sizing it to its contents would measure every row at every new row.
+    grFigures->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Fixed);
+    grFigures->setColumnWidth(1, 66);
     grFigures->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grFigures->setSelectionMode(QAbstractItemView::NoSelection);
     grFigures->setFocusPolicy(Qt::NoFocus);
@@ -160,7 +162,9 @@ void TFrmAnl::showAnalysis(const AnalysisSource& source)
                                               : Qt::AlignRight | Qt::AlignVCenter);
                 grFigures->setItem(i, c, item);
             }
-            item->setText(c == 0 ? rows[i].label : rows[i].value);
+            const QString& text = c == 0 ? rows[i].label : rows[i].value;
+            if (item->text() != text)
+                item->setText(text);
         }
     }
 
