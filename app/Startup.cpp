@@ -4,6 +4,7 @@
 #include "app/QtPrompts.h"
 #include "common/Clock.h"
 #include "common/IniFile.h"
+#include "common/MemoryTuning.h"
 #include "link/Data.h"
 #include "link/sim/DemoRig.h"
 #include "results/PlantUploader.h"
@@ -100,6 +101,7 @@ PlantServer plantServer(const IniFile& ini)
 
 int main(int argc, char** argv)
 {
+    keepLargeBlocksForReuse();
     answerWithoutWindows(argc, argv);
     ZetraApplication app(argc, argv);
 

@@ -7,6 +7,7 @@
 #include "analysis/view/FrameAnl.h"
 #include "analysis/view/HistogramPainter.h"
 #include "common/Clock.h"
+#include "common/MemoryTuning.h"
 #include "tests/support/SilentPrompts.h"
 
 #include <QApplication>
@@ -73,10 +74,12 @@ void BM_AnalysisWithPlots(benchmark::State& state)
 }
 BENCHMARK(BM_AnalysisWithPlots)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// The tab on display takes one more row: it asks its source, analyses, and the whole tab (figures grid,
-// texts, plots) is painted into an image of its size.
+// The tab on display takes one more row: it asks its source, analyses, and then either the whole tab
+// (figures grid, texts, plots) is painted into an image of its size (state.range(1) == 1: every pixel,
+// an upper bound) or the window system repaints what changed, as on screen (0).
 void BM_TabLiveRow(benchmark::State& state)
 {
+    const bool whole = state.range(1) != 0;
     SilentPrompts prompts;
     ManualClock clock;
     std::vector<double> values = journal(int(state.range(0)));
@@ -92,7 +95,10 @@ void BM_TabLiveRow(benchmark::State& state)
         next = next == 50 ? 50.5 : 50;
         tab.markStale();
         QCoreApplication::processEvents();
-        tab.render(&image);
+        if (whole)
+            tab.render(&image);
+        else
+            QCoreApplication::processEvents(); // the repaint the analysis asked for
         state.PauseTiming();
         values.pop_back();
         state.ResumeTiming();
@@ -100,12 +106,18 @@ void BM_TabLiveRow(benchmark::State& state)
     if (tab.analysesMade() < int(state.iterations()))
         state.SkipWithError("the tab did not analyse every row");
 }
-BENCHMARK(BM_TabLiveRow)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TabLiveRow)
+    ->ArgNames({"rows", "whole"})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // As the program runs: see common/MemoryTuning.h.
+    keepLargeBlocksForReuse();
     // The tab needs a GUI application; the offscreen platform needs no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -4,6 +4,7 @@
 // it whole.
 #include "charts/FrameRep.h"
 #include "charts/FrameTrk.h"
+#include "common/MemoryTuning.h"
 #include "tests/support/SilentPrompts.h"
 
 #include <QApplication>
@@ -208,6 +209,8 @@ BENCHMARK(BM_JournalRedrawAndPaint)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    // As the program runs: see common/MemoryTuning.h.
+    keepLargeBlocksForReuse();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

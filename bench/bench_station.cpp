@@ -5,6 +5,7 @@
 // results store writes full tracks (150000 samples) back to back on its own thread.
 #include "charts/FrameRep.h"
 #include "common/Clock.h"
+#include "common/MemoryTuning.h"
 #include "link/Data.h"
 #include "link/sim/SimBridge.h"
 #include "link/sim/SimSensor.h"
@@ -170,6 +171,8 @@ BENCHMARK(BM_RecordRowWithChart)->Arg(1000)->Arg(10000)->Iterations(50)->Unit(be
 
 int main(int argc, char** argv)
 {
+    // As the program runs: see common/MemoryTuning.h.
+    keepLargeBlocksForReuse();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
