@@ -242,7 +242,11 @@ void TFrmTst::buildControls()
     }
     pcGraph->setCurrentWidget(tsGrphJrn);
     sbHistory = named(new QToolButton(pcGraph), "sbHistory");
+    // A picture, not a word: the corner shares the tab bar's width with the three tabs.
     sbHistory->setText(QStringLiteral("Архив"));
+    sbHistory->setIcon(zetra::pictures::toolIcon(zetra::pictures::Archive));
+    sbHistory->setIconSize(QSize(18, 18));
+    sbHistory->setToolButtonStyle(Qt::ToolButtonIconOnly);
     sbHistory->setToolTip(QStringLiteral("Архив измерений (Ctrl+H)"));
     sbHistory->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     sbHistory->setAutoRaise(true);

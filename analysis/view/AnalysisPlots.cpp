@@ -8,7 +8,8 @@
 AnalysisPlots::AnalysisPlots(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setMinimumSize(240, 300);
+    // The station's tab leaves the plots under 200 pixels of width; they draw at any size.
+    setMinimumSize(150, 300);
 }
 
 void AnalysisPlots::setAnalysis(const CapabilityAnalysis* analysis, const QString& valueTitle)

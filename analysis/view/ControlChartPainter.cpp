@@ -126,14 +126,23 @@ void paintControlChart(QPainter& p, const QRectF& bounds, const CapabilityAnalys
     const ControlChart& c = a.chart;
     const double line = fm.height();
     const double split = bounds.top() + bounds.height() * 0.6;
+    const QString individualsText = QStringLiteral("Карта индивидуальных значений (I)");
+    const QString legendTexts[] = {QStringLiteral("серия из 9"), QStringLiteral("за пределами 3σ")};
+    double legendWidth = 0;
+    for (const QString& text : legendTexts)
+        legendWidth += fm.horizontalAdvance(text) + line * 0.8 + fm.averageCharWidth() * 2;
+    // In a narrow tab the legend takes a line of its own under the title rather than covering it.
+    const double legendTop = fm.horizontalAdvance(individualsText) + legendWidth > bounds.width()
+                                 ? bounds.top() + line
+                                 : bounds.top();
+    const double plotTop = legendTop + line + 2;
     const QRectF individualsTitle(bounds.left(), bounds.top(), bounds.width(), line);
-    const QRectF individualsBounds(bounds.left(), bounds.top() + line + 2, bounds.width(),
-                                   split - bounds.top() - line - 6);
+    const QRectF individualsBounds(bounds.left(), plotTop, bounds.width(), split - plotTop - 4);
     const QRectF rangesTitle(bounds.left(), split, bounds.width(), line);
     const QRectF rangesBounds(bounds.left(), split + line + 2, bounds.width(),
                               bounds.bottom() - split - line - 2);
 
-    title(p, individualsTitle, QStringLiteral("Карта индивидуальных значений (I)"));
+    title(p, individualsTitle, individualsText);
     title(p, rangesTitle, QStringLiteral("Карта скользящих размахов (MR)"));
 
     if (c.isEmpty()) {
@@ -148,8 +157,8 @@ void paintControlChart(QPainter& p, const QRectF& bounds, const CapabilityAnalys
     }
 
     double right = individualsTitle.right();
-    legendEntry(p, right, individualsTitle.top(), plotStyle::kRun, QStringLiteral("серия из 9"));
-    legendEntry(p, right, individualsTitle.top(), plotStyle::kBeyond, QStringLiteral("за пределами 3σ"));
+    legendEntry(p, right, legendTop, plotStyle::kRun, legendTexts[0]);
+    legendEntry(p, right, legendTop, plotStyle::kBeyond, legendTexts[1]);
 
     const double n = double(a.n);
     const double span = std::max(a.max, c.upper) - std::min(a.min, c.lower);

@@ -83,19 +83,22 @@ TFrmAnl::TFrmAnl(Prompts& prompts, Clock& clock, QWidget* parent)
     column->addWidget(lbSource);
     column->addWidget(lbWarnings);
     column->addWidget(grFigures, 1);
-    column->addWidget(lbNormality);
-    column->addWidget(bbSavePdf);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(4, 4, 4, 4);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     row->addLayout(column);
     row->addWidget(pbPlots, 1);
-    // The figures keep a narrow column; the plots take the rest.
-    grFigures->setFixedWidth(205);
-    lbSource->setFixedWidth(205);
-    lbWarnings->setFixedWidth(205);
-    lbNormality->setFixedWidth(205);
-    bbSavePdf->setFixedWidth(205);
+    // The figures keep a narrow column and the plots take the rest; the normality verdict, a sentence,
+    // and the button run the whole width under both, so the station's narrow tab cuts nothing.
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(4, 4, 4, 4);
+    page->setSpacing(4);
+    page->addLayout(row, 1);
+    page->addWidget(lbNormality);
+    page->addWidget(bbSavePdf, 0, Qt::AlignLeft);
+    for (QWidget* w : {static_cast<QWidget*>(grFigures), static_cast<QWidget*>(lbSource),
+                       static_cast<QWidget*>(lbWarnings)})
+        w->setFixedWidth(185);
 
     connect(bbSavePdf, &QPushButton::clicked, this, [this] { guarded(m_prompts, [this] { saveClick(); }); });
 }

@@ -266,6 +266,26 @@ void paintSaveXls(QPainter& p)
     paintSpreadsheetBadge(p);
 }
 
+// The archive: a filing drawer pulled open, the edges of the kept sheets showing above its front.
+void paintArchive(QPainter& p)
+{
+    QPainterPath body;
+    body.addRect(QRectF(3.5, 9.5, 25, 19));
+    fillAndOutline(p, body, topLight(QRectF(3, 9, 26, 20), MetalLight, MetalDark), MetalLine);
+    for (int i = 0; i < 3; ++i) {
+        QPainterPath sheet;
+        sheet.addRect(QRectF(7.5 + i * 1.5, 3.5 + i * 2.0, 17, 10));
+        fillAndOutline(p, sheet, PaperLight, PaperLine);
+        hLine(p, int(10 + i * 1.5), int(21 + i * 1.5), 6 + i * 2, TextLine);
+    }
+    QPainterPath front;
+    front.addRect(QRectF(1.5, 13.5, 29, 16));
+    fillAndOutline(p, front, topLeftLight(QRectF(1, 13, 30, 17), Blue.light, Blue.dark), Blue.line);
+    QPainterPath handle;
+    handle.addRoundedRect(QRectF(11.5, 18.5, 9, 4), 1.5, 1.5);
+    fillAndOutline(p, handle, MetalLight, MetalLine);
+}
+
 // ---- verdict pictures ------------------------------------------------------------------------------
 
 void paintRangeNo(QPainter&)
@@ -338,6 +358,7 @@ const std::vector<Picture>& pictures()
         {"load", ToolSize, false, false, paintLoad},
         {"save", ToolSize, false, true, paintSave},
         {"save_xls", ToolSize, false, true, paintSaveXls},
+        {"archive", ToolSize, false, false, paintArchive},
         {"range_no", RangeSize, true, false, paintRangeNo},
         {"range_ok", RangeSize, true, false, paintRangeOk},
         {"range_er", RangeSize, true, false, paintRangeEr},
