@@ -119,7 +119,7 @@ int main(int argc, char** argv)
     app.setPrompts(&prompts);
 
     // The data module first: the main window reads its settings file when it is shown.
-    TDM dm(bridge.library(), prompts, clock, IniFile::besideExecutable());
+    TDM dm(bridge.library(), prompts, clock, IniFile::forThisProgram());
     // A failed open asks to end; the loop may not run yet, so the request waits in the queue.
     QObject::connect(&dm, &TDM::terminateRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 

@@ -257,7 +257,13 @@ void IniFile::write(const QString& section, const QString& key, const QString& v
         return;
     try {
         save();
+        m_writeFailed = false;
     } catch (...) {
+        // Said once is enough: a settings file that cannot be written fails every write, and a box per
+        // key would stop the program's close. Later writes keep their values for this run.
+        if (m_writeFailed)
+            return;
+        m_writeFailed = true;
         // Keep what the object reports in step with the file, which still holds the old values.
         m_lines = previous;
         throw;
@@ -272,6 +278,8 @@ void IniFile::save() const
         bytes += line.text.toUtf8();
         bytes += lineEnd;
     }
+    // The settings folder of a new user does not exist before the first save.
+    QDir().mkpath(QFileInfo(m_fileName).absolutePath());
     writeWholeFile(m_fileName, bytes);
 }
 
@@ -303,4 +311,21 @@ QString IniFile::iniPathFor(const QString& programPath)
 QString IniFile::besideExecutable()
 {
     return iniPathFor(QCoreApplication::applicationFilePath());
+}
+
+QString IniFile::settingsPathFor(const QString& programPath, const QString& configHome)
+{
+    const QString beside = iniPathFor(programPath);
+    const QFileInfo folder(QFileInfo(beside).absolutePath());
+    if (QFileInfo::exists(beside) && folder.isWritable())
+        return beside;
+    return QDir(configHome).filePath(QStringLiteral("zetra/zetra.ini"));
+}
+
+QString IniFile::forThisProgram()
+{
+    QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (configHome.isEmpty() || QDir::isRelativePath(configHome))
+        configHome = QDir::homePath() + QStringLiteral("/.config");
+    return settingsPathFor(QCoreApplication::applicationFilePath(), configHome);
 }

@@ -12,6 +12,8 @@
 //
 // Every write goes to the file at once, written whole to a temporary name and renamed into place,
 // so a failed write throws InOutError and leaves the previous file, and this object, as they were.
+// After one failure, writes that fail again keep their values in this object without a further error
+// (the operator heard it once); a write that succeeds ends that.
 // A changed key keeps its line; a new key follows the last key of its section, and a new section goes
 // to the end. Line breaks in a written name or value become blanks, since they would split the line.
 //
@@ -48,8 +50,13 @@ public:
     bool sectionExists(const QString& section) const;
     bool valueExists(const QString& section, const QString& key) const;
 
-    // The settings file of the running program: its full path with the extension replaced by ".ini".
+    // The program's own path with the extension replaced by ".ini".
     static QString besideExecutable();
+    // The settings file of the running program: beside the executable when a file is already there
+    // and its folder may be written (a portable copy keeps working), else
+    // $XDG_CONFIG_HOME/zetra/zetra.ini (~/.config when the variable is unset), made on the first save.
+    static QString forThisProgram();
+    static QString settingsPathFor(const QString& programPath, const QString& configHome);
     // A program path with its extension replaced by ".ini", or ".ini" appended when it has none; only
     // the file name's last dot counts, not one in a folder name.
     static QString iniPathFor(const QString& programPath);
@@ -74,4 +81,5 @@ private:
     QList<Line> m_lines;
     QString m_lineEnd; // kept from the file read, the platform's own for a new file
     QString m_problem;
+    bool m_writeFailed = false;
 };

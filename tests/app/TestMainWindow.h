@@ -315,6 +315,21 @@ private slots:
         QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::System), QStringList{"zetra.ini"});
     }
 
+    // A settings file that cannot be written (here its name is taken by a folder) is said once at close,
+    // naming the file, and the window closes.
+    void unwritableSettingsSaidOnceAtClose()
+    {
+        Fixture f;
+        QVERIFY(QDir().mkdir(f.iniPath()));
+        f.show();
+        f.form->close();
+        QVERIFY(!f.form->isVisible());
+        f.form.reset();
+        QCoreApplication::processEvents();
+        QCOMPARE(f.prompts.texts().size(), 1);
+        QVERIFY2(f.prompts.texts()[0].contains(f.iniPath()), qPrintable(f.prompts.texts()[0]));
+    }
+
     // The whole road on the simulated sensor: connected, the readouts follow the load, zeroing brings
     // them back, and the unit switch rescales the gauges and the status-bar nominal.
     void stationFollowsTheSensor()

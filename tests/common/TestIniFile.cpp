@@ -437,6 +437,53 @@ void TestIniFile::writeFailure()
     QVERIFY(!ini.valueExists(u"MainForm"_qs, u"Top"_qs));
     QVERIFY(!ini.sectionExists(u"MainForm"_qs));
     QCOMPARE(readBytes(path(u"file"_qs)), QByteArray("not a folder"));
+
+    // Said once: the next writes fail quietly and keep their values for this run (a close that writes
+    // a dozen keys shows one box, not a dozen).
+    ini.writeInteger(u"MainForm"_qs, u"Top"_qs, 30);
+    ini.writeInteger(u"MainForm"_qs, u"Left"_qs, 40);
+    QCOMPARE(ini.readInteger(u"MainForm"_qs, u"Top"_qs, 0), 30);
+    QCOMPARE(ini.readInteger(u"MainForm"_qs, u"Left"_qs, 0), 40);
+    QCOMPARE(readBytes(path(u"file"_qs)), QByteArray("not a folder"));
+}
+
+void TestIniFile::settingsPath_data()
+{
+    QTest::addColumn<bool>("fileBeside");
+    QTest::addColumn<bool>("folderWritable");
+    QTest::addColumn<bool>("beside");
+
+    QTest::newRow("portable copy") << true << true << true;
+    QTest::newRow("installed, no file beside") << false << true << false;
+    QTest::newRow("file beside in a read-only folder") << true << false << false;
+}
+
+void TestIniFile::settingsPath()
+{
+    QFETCH(bool, fileBeside);
+    QFETCH(bool, folderWritable);
+    QFETCH(bool, beside);
+    const QString bin = path(u"bin"_qs);
+    QVERIFY(QDir().mkdir(bin));
+    if (fileBeside)
+        writeBytes(bin + u"/zetra.ini"_qs, "[MainForm]\nTop=1\n");
+    const auto writable = QFile::permissions(bin);
+    auto restore = qScopeGuard([&] { QFile::setPermissions(bin, writable); });
+    if (!folderWritable) {
+        QVERIFY(QFile::setPermissions(bin, QFile::ReadOwner | QFile::ExeOwner));
+        if (QFileInfo(bin).isWritable())
+            QSKIP("folder permissions do not bind this user (root)");
+    }
+    const QString config = path(u"config"_qs);
+    const QString chosen = IniFile::settingsPathFor(bin + u"/zetra"_qs, config);
+    QCOMPARE(chosen, beside ? bin + u"/zetra.ini"_qs : config + u"/zetra/zetra.ini"_qs);
+
+    // The settings folder of a new user is made by the first save.
+    if (!beside) {
+        IniFile ini(chosen);
+        ini.writeInteger(u"MainForm"_qs, u"Top"_qs, 7);
+        QCOMPARE(IniFile(chosen).readInteger(u"MainForm"_qs, u"Top"_qs, 0), 7);
+    }
 }
 
 void TestIniFile::failedWriteKeepsOldFile()

@@ -25,6 +25,8 @@ private slots:
     void writeFailure_data();
     void writeFailure();
     void failedWriteKeepsOldFile();
+    void settingsPath_data();
+    void settingsPath();
     void readOnlyFolderKeepsOldFile();
     void iniPathFor_data();
     void iniPathFor();
