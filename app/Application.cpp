@@ -4,11 +4,27 @@
 #include "common/Logging.h"
 #include "common/Prompts.h"
 
+#include <QLibraryInfo>
+#include <QTranslator>
+
 const QString ZetraApplication::kTitle = QStringLiteral("ЗЕТРА - Контроль нагрузки");
 
 ZetraApplication::ZetraApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     setIdentity();
+}
+
+bool ZetraApplication::installRussianQtTexts()
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    auto* qtbase = new QTranslator(this);
+    if (!qtbase->load(QStringLiteral("qtbase_ru"), folder)) {
+        qCWarning(lcApp) << "no Russian Qt texts in" << folder << "(package qt6-translations-l10n)";
+        delete qtbase;
+        return false;
+    }
+    installTranslator(qtbase);
+    return true;
 }
 
 void ZetraApplication::setIdentity()

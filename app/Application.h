@@ -18,6 +18,11 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
+    // Qt's own Russian texts (file dialogs, the input box, message-box buttons) whatever the system
+    // locale, as the rest of the program speaks Russian. False, and logged, when the catalogue is not
+    // installed (Debian's qt6-translations-l10n); the dialogs then keep Qt's English.
+    bool installRussianQtTexts();
+
     // Name and version of the program, for the command line and the log; usable before any
     // application object exists. No display name: Qt would append it to every window title.
     static void setIdentity();

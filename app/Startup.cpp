@@ -104,6 +104,7 @@ int main(int argc, char** argv)
     keepLargeBlocksForReuse();
     answerWithoutWindows(argc, argv);
     ZetraApplication app(argc, argv);
+    app.installRussianQtTexts();
 
     CommandLine commandLine;
     commandLine.parser.process(app);

@@ -1,20 +1,33 @@
 #!/usr/bin/env bash
-# Installs every Debian 12 package the build, the program and the tests need.
+# Installs the Debian 12 packages that building and running the program need ("run"), or those and
+# what the tests need as well ("test", the default).
 # Safe to run again: packages already present are skipped by apt-get.
 set -euo pipefail
 
+# What building and running the program need.
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libqt6svg6
-  qt6-qpa-plugins libgl-dev
-  libxlsxwriter-dev libusb-1.0-0-dev libbenchmark-dev libqt6sql6-sqlite libqt6sql6-psql sqlite3
-  postgresql-15 util-linux
-  xvfb xauth x11-apps x11-utils imagemagick
+  qt6-qpa-plugins libgl-dev qt6-translations-l10n
+  libxlsxwriter-dev libusb-1.0-0-dev libqt6sql6-sqlite libqt6sql6-psql
+  xvfb xauth
   fonts-liberation fonts-crosextra-carlito fonts-dejavu-core
-  poppler-utils python3 python3-openpyxl python3-numpy python3-scipy python3-statsmodels git
+)
+# What the tests, benchmarks, fuzzers and checks add: the tools that read the program's files back,
+# the real servers and fake devices they run against, the second compiler and its sanitizers.
+test_packages=(
+  libbenchmark-dev sqlite3 postgresql-15 util-linux
+  x11-apps x11-utils imagemagick
+  poppler-utils python3 python3-openpyxl python3-numpy python3-scipy python3-statsmodels
   clang-14 libclang-rt-14-dev clang-format-14
   umockdev libumockdev-dev g++-mingw-w64-x86-64
 )
+
+case "${1:-test}" in
+  run) ;;
+  test) packages+=("${test_packages[@]}") ;;
+  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -4,8 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-./scripts/install-deps.sh
-cmake --preset default >/dev/null
+./scripts/install-deps.sh run
+# Only the program: the tests and benchmarks need packages of their own (scripts/test.sh).
+cmake --preset default -DZETRA_BUILD_TESTS=OFF -DZETRA_BUILD_BENCH=OFF >/dev/null
 cmake --build --preset default --target zetra
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -3,8 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-./scripts/install-deps.sh
-cmake --preset default >/dev/null
+./scripts/install-deps.sh test
+cmake --preset default -DZETRA_BUILD_TESTS=ON -DZETRA_BUILD_BENCH=ON >/dev/null
 cmake --build --preset default
 ctest --preset default "$@"
 ./scripts/check-format.sh

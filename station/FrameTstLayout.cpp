@@ -110,6 +110,14 @@ QToolButton* toolButton(QWidget* parent, const char* name, int left, const QStri
     return b;
 }
 
+// A key for a frequent action, named in the button's hint so that it can be learnt where it is used.
+void giveShortcut(QAbstractButton* button, const QKeySequence& keys)
+{
+    button->setShortcut(keys);
+    button->setToolTip(button->toolTip() + QStringLiteral(" (") + keys.toString(QKeySequence::NativeText) +
+                       QLatin1Char(')'));
+}
+
 } // namespace
 
 void TFrmTst::buildControls()
@@ -187,6 +195,10 @@ void TFrmTst::buildControls()
         toolButton(Panel1, "sbReportSaveXLS", 191, QStringLiteral("Сохранить данные журнала в книгу Excel"),
                    zetra::pictures::SaveXls);
     journal->addWidget(Panel1);
+    giveShortcut(bbSetZero, QKeySequence(Qt::CTRL | Qt::Key_0));
+    giveShortcut(sbReport, QKeySequence(Qt::CTRL | Qt::Key_P));
+    giveShortcut(sbReportLoad, QKeySequence(Qt::CTRL | Qt::Key_O));
+    giveShortcut(sbReportSave, QKeySequence(Qt::CTRL | Qt::Key_S));
 
     Panel4 = named(new QWidget(GroupBox5), "Panel4");
     Panel4->setFixedHeight(33);
@@ -247,8 +259,8 @@ void TFrmTst::buildControls()
     sbHistory->setIcon(zetra::pictures::toolIcon(zetra::pictures::Archive));
     sbHistory->setIconSize(QSize(18, 18));
     sbHistory->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    sbHistory->setToolTip(QStringLiteral("Архив измерений (Ctrl+H)"));
-    sbHistory->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    sbHistory->setToolTip(QStringLiteral("Архив измерений"));
+    giveShortcut(sbHistory, QKeySequence(Qt::CTRL | Qt::Key_H));
     sbHistory->setAutoRaise(true);
     sbHistory->setFocusPolicy(Qt::NoFocus);
     sbHistory->setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));

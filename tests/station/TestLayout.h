@@ -2,8 +2,10 @@
 
 #include "tests/station/StationFixture.h"
 
+#include <QAbstractButton>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -37,7 +39,7 @@ private slots:
         row("lbValueCur", "QLabel", "GroupBox2", {10, 4, 200, 64}, "0");
         row("pnCur", "QFrame", "GroupBox2", {225, -8, 150, 92}, "");
         row("bbSetZero", "QPushButton", "pnControls", {8, 225, 384, 63}, "> 0 <",
-            "Установка нулевого положения и сброс максимума");
+            "Установка нулевого положения и сброс максимума (Ctrl+0)");
         row("GroupBox4", "QGroupBox", "pnControls", {8, 291, 384, 100}, " Контроль интервала ");
         row("Label1", "QLabel", "GroupBox4", {16, 23, 66, 16}, "Нижняя гр.");
         row("Label2", "QLabel", "GroupBox4", {100, 24, 71, 16}, "Верхняя гр.");
@@ -60,11 +62,11 @@ private slots:
         row("sbDeleteLast", "QToolButton", "Panel1", {8, 5, 35, 35}, "",
             "Удалить последний результат и очистить трек");
         row("sbClearAll", "QToolButton", "Panel1", {45, 5, 35, 35}, "", "Очистить журнал и трек");
-        row("sbReport", "QToolButton", "Panel1", {82, 5, 35, 35}, "", "Отчет по журналу");
+        row("sbReport", "QToolButton", "Panel1", {82, 5, 35, 35}, "", "Отчет по журналу (Ctrl+P)");
         row("sbReportLoad", "QToolButton", "Panel1", {118, 5, 35, 35}, "",
-            "Загрузить данные журнала с диска");
+            "Загрузить данные журнала с диска (Ctrl+O)");
         row("sbReportSave", "QToolButton", "Panel1", {155, 5, 35, 35}, "",
-            "Сохранить данные журнала на диск");
+            "Сохранить данные журнала на диск (Ctrl+S)");
         row("sbReportSaveXLS", "QToolButton", "Panel1", {191, 5, 35, 35}, "",
             "Сохранить данные журнала в книгу Excel");
         row("Label5", "QLabel", "Panel4", {8, 6, 27, 16}, "Cp =");
@@ -144,6 +146,40 @@ private slots:
             QCOMPARE(b->iconSize(), QSize(32, 32));
             QVERIFY2(!b->icon().pixmap(32, 32).isNull(), qPrintable(b->objectName()));
         }
+    }
+
+    // The frequent actions answer their keys, as their hints say.
+    void shortcutsPressTheirButtons_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::newRow("zeroing") << "bbSetZero" << QKeySequence(Qt::CTRL | Qt::Key_0);
+        QTest::newRow("report") << "sbReport" << QKeySequence(Qt::CTRL | Qt::Key_P);
+        QTest::newRow("load") << "sbReportLoad" << QKeySequence(Qt::CTRL | Qt::Key_O);
+        QTest::newRow("save") << "sbReportSave" << QKeySequence(Qt::CTRL | Qt::Key_S);
+        QTest::newRow("archive") << "sbHistory" << QKeySequence(Qt::CTRL | Qt::Key_H);
+    }
+
+    void shortcutsPressTheirButtons()
+    {
+        QFETCH(QString, button);
+        QFETCH(QKeySequence, keys);
+        ScriptedPrompts prompts;
+        SimRig rig;
+        TFrmTst st(rig.dm(), prompts, nullptr, std::make_unique<RecordingServer>());
+        auto* b = st.findChild<QAbstractButton*>(button);
+        QVERIFY(b);
+        b->setEnabled(true);
+        QVERIFY2(b->toolTip().endsWith(QStringLiteral(" (") + keys.toString(QKeySequence::NativeText) + ")"),
+                 qPrintable(b->toolTip()));
+        // Only the press is wanted here, not what the button then does.
+        QObject::disconnect(b, &QAbstractButton::clicked, nullptr, nullptr);
+        QSignalSpy clicked(b, &QAbstractButton::clicked);
+        st.show();
+        st.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&st));
+        QTest::keySequence(&st, keys);
+        QCOMPARE(clicked.size(), 1);
     }
 
     // The order Tab walks: the journal column, then the left column top to bottom, then the charts.
