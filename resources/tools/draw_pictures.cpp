@@ -1,12 +1,15 @@
 // Paints every picture the program ships and writes them as PNG files, so this file, not the PNGs, is
-// what gets edited. Usage: draw_pictures <output folder> [--sheet <contact sheet.png>]
+// what gets edited. Usage: draw_pictures <output folder> [--sheet <contact sheet.png>] [--icons <folder>]
 //
-// Tool-button pictures are 32 x 32 with transparency; the verdict pictures are 64 x 64, opaque.
+// Tool-button pictures are 32 x 32 with transparency; the verdict pictures are 64 x 64, opaque. The
+// application icon (--icons) is kept as a list of shapes, so that the same geometry is both painted
+// into PNGs of every size the desktop asks for and written out as SVG text.
 // Strokes of 1 px run along pixel centres (x.5) so that outlines stay crisp at 1x; light falls from the
 // top left, so fills brighten towards the top left and outlines are a darker shade of their fill.
 
 #include <QColor>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -322,6 +325,241 @@ void paintRangeEr(QPainter& p)
     p.drawLine(QPointF(42, 22), QPointF(22, 42));
 }
 
+// ---- application icon ------------------------------------------------------------------------------
+
+// The icon is drawn on a 64-unit grid and scaled to each size.
+constexpr qreal IconGrid = 64.0;
+const int IconSizes[] = {16, 32, 48, 64, 128, 256};
+
+// One piece of the icon: a path filled with a colour or a linear gradient (none when `fill` is
+// Qt::NoBrush) and outlined with `line` (none when it is invalid).
+struct IconShape
+{
+    QPainterPath path;
+    QBrush fill = Qt::NoBrush;
+    QColor line;
+    qreal lineWidth = 1.0;
+    Qt::PenCapStyle cap = Qt::FlatCap;
+};
+
+// A point of the dial at `fraction` of its scale: the scale runs clockwise over 270 degrees from the
+// lower left to the lower right, as on a pointer instrument.
+constexpr qreal DialCentre = 32.0;
+qreal scaleAngle(qreal fraction)
+{
+    return 225.0 - 270.0 * fraction;
+}
+
+QPointF onDial(qreal fraction, qreal radius)
+{
+    const qreal angle = scaleAngle(fraction) * M_PI / 180.0;
+    return QPointF(DialCentre + radius * std::cos(angle), DialCentre - radius * std::sin(angle));
+}
+
+QPainterPath circle(qreal radius)
+{
+    QPainterPath path;
+    path.addEllipse(QPointF(DialCentre, DialCentre), radius, radius);
+    return path;
+}
+
+QPainterPath scaleArc(qreal from, qreal to, qreal radius)
+{
+    const QRectF box(DialCentre - radius, DialCentre - radius, 2 * radius, 2 * radius);
+    QPainterPath path;
+    path.arcMoveTo(box, scaleAngle(from));
+    path.arcTo(box, scaleAngle(from), scaleAngle(to) - scaleAngle(from));
+    return path;
+}
+
+// The torque meter's dial: a metal bezel, a white face with the tolerance band in green and the
+// overload band in red, the red pointer inside the band, and the pivot. Small sizes get fewer ticks,
+// and the smallest none, so the bands stay readable.
+std::vector<IconShape> iconShapes(int size)
+{
+    std::vector<IconShape> shapes;
+    // The bezel is a ring, so the face's own gradient shows through its hole.
+    QPainterPath bezel = circle(30.5);
+    bezel.addPath(circle(24.5));
+    shapes.push_back({bezel, topLeftLight(QRectF(1, 1, 62, 62), MetalLight, MetalDark), MetalLine});
+    shapes.push_back({circle(24.5), topLeftLight(QRectF(7, 7, 50, 50), PaperLight, PaperDark), PaperLine});
+
+    const int ticks = size >= 48 ? 10 : size >= 32 ? 4 : 0;
+    for (int i = 0; i <= ticks && ticks > 0; ++i) {
+        const qreal f = qreal(i) / ticks;
+        QPainterPath tick;
+        tick.moveTo(onDial(f, 21.5));
+        tick.lineTo(onDial(f, i % 5 == 0 || ticks < 10 ? 16.0 : 18.5));
+        shapes.push_back({tick, Qt::NoBrush, PaperLine, size >= 48 ? 1.5 : 2.0});
+    }
+    const qreal bandWidth = size >= 48 ? 4.0 : size >= 32 ? 5.0 : 7.0;
+    if (size >= 32)
+        shapes.push_back({scaleArc(0.0, 1.0, 19.5), Qt::NoBrush, TextLine, 1.0});
+    shapes.push_back({scaleArc(0.55, 0.78, 19.5), Qt::NoBrush, Green.dark, bandWidth});
+    shapes.push_back({scaleArc(0.85, 1.0, 19.5), Qt::NoBrush, Red.dark, bandWidth});
+
+    // The pointer tapers from the pivot to its tip and has a short tail behind the pivot.
+    const qreal reading = 0.68;
+    const QPointF tip = onDial(reading, 21.0);
+    const QPointF tail = onDial(reading, -7.0);
+    const QPointF axis = (tip - tail) / std::hypot(tip.x() - tail.x(), tip.y() - tail.y());
+    const QPointF side(-axis.y(), axis.x());
+    QPainterPath pointer;
+    pointer.moveTo(tip);
+    pointer.lineTo(QPointF(DialCentre, DialCentre) + side * 2.6);
+    pointer.lineTo(tail + side * 1.4);
+    pointer.lineTo(tail - side * 1.4);
+    pointer.lineTo(QPointF(DialCentre, DialCentre) - side * 2.6);
+    pointer.closeSubpath();
+    shapes.push_back({pointer, topLeftLight(pointer.boundingRect(), Red.light, Red.dark), Red.line});
+    shapes.push_back({circle(4.5), topLeftLight(QRectF(27, 27, 10, 10), MetalLight, MetalDark), MetalLine});
+    return shapes;
+}
+
+QImage renderIcon(int size)
+{
+    QImage image = canvas(size, Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / IconGrid, size / IconGrid);
+    for (const IconShape& shape : iconShapes(size)) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(shape.fill);
+        p.drawPath(shape.path);
+        if (shape.line.isValid()) {
+            // Outlines stay at least one pixel wide however small the icon.
+            const qreal width = std::max(shape.lineWidth, IconGrid / size);
+            p.setPen(QPen(shape.line, width, Qt::SolidLine, shape.cap, Qt::MiterJoin));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(shape.path);
+        }
+    }
+    p.end();
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+QString svgNumber(qreal value)
+{
+    // Rounded to a thousandth of a unit: no visible change, and the text does not depend on the last
+    // bits of the arithmetic.
+    return QString::number(std::round(value * 1000.0) / 1000.0, 'g', 8);
+}
+
+QString svgPoint(qreal x, qreal y)
+{
+    return svgNumber(x) + QLatin1Char(' ') + svgNumber(y);
+}
+
+QString svgPathData(const QPainterPath& path)
+{
+    QStringList parts;
+    QPointF subpathStart;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isMoveTo()) {
+            subpathStart = e;
+            parts << QLatin1Char('M') + svgPoint(e.x, e.y);
+            continue;
+        }
+        QPointF end = e;
+        if (e.isLineTo()) {
+            parts << QLatin1Char('L') + svgPoint(e.x, e.y);
+        } else if (e.isCurveTo()) {
+            const QPainterPath::Element c2 = path.elementAt(i + 1);
+            end = path.elementAt(i + 2);
+            parts << QLatin1Char('C') + svgPoint(e.x, e.y) + QLatin1Char(' ') + svgPoint(c2.x, c2.y) +
+                         QLatin1Char(' ') + svgPoint(end.x(), end.y());
+            i += 2;
+        }
+        // A subpath that ends where it began is closed, as QPainter strokes it: joined, without caps.
+        const bool last = i + 1 == path.elementCount() || path.elementAt(i + 1).isMoveTo();
+        if (last && end == subpathStart)
+            parts << QStringLiteral("Z");
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+QString svgColour(const QColor& colour, const QString& property)
+{
+    QString text = property + QStringLiteral("=\"") + colour.name(QColor::HexRgb) + QLatin1Char('"');
+    if (colour.alpha() != 255)
+        text += QLatin1Char(' ') + property + QStringLiteral("-opacity=\"") + svgNumber(colour.alphaF()) +
+                QLatin1Char('"');
+    return text;
+}
+
+QString svgLineCap(Qt::PenCapStyle cap)
+{
+    switch (cap) {
+    case Qt::RoundCap:
+        return QStringLiteral("round");
+    case Qt::SquareCap:
+        return QStringLiteral("square");
+    default:
+        return QStringLiteral("butt");
+    }
+}
+
+// The icon as SVG, from the shapes of the largest size.
+QString iconSvg()
+{
+    QString defs;
+    QString body;
+    int gradients = 0;
+    for (const IconShape& shape : iconShapes(IconSizes[std::size(IconSizes) - 1])) {
+        QString attributes;
+        if (shape.fill.style() == Qt::LinearGradientPattern) {
+            const auto* g = static_cast<const QLinearGradient*>(shape.fill.gradient());
+            const QString id = QStringLiteral("g%1").arg(++gradients);
+            defs += QStringLiteral("    <linearGradient id=\"%1\" gradientUnits=\"userSpaceOnUse\" x1=\"%2\" "
+                                   "y1=\"%3\" x2=\"%4\" y2=\"%5\">\n")
+                        .arg(id, svgNumber(g->start().x()), svgNumber(g->start().y()),
+                             svgNumber(g->finalStop().x()), svgNumber(g->finalStop().y()));
+            for (const auto& [at, colour] : g->stops())
+                defs += QStringLiteral("      <stop offset=\"%1\" %2/>\n")
+                            .arg(svgNumber(at), svgColour(colour, QStringLiteral("stop-color")));
+            defs += QStringLiteral("    </linearGradient>\n");
+            attributes += QStringLiteral("fill=\"url(#%1)\"").arg(id);
+        } else if (shape.fill.style() == Qt::SolidPattern) {
+            attributes += svgColour(shape.fill.color(), QStringLiteral("fill"));
+        } else {
+            attributes += QStringLiteral("fill=\"none\"");
+        }
+        if (shape.path.fillRule() == Qt::OddEvenFill && shape.fill.style() != Qt::NoBrush)
+            attributes += QStringLiteral(" fill-rule=\"evenodd\"");
+        if (shape.line.isValid()) {
+            attributes += QLatin1Char(' ') + svgColour(shape.line, QStringLiteral("stroke")) +
+                          QStringLiteral(" stroke-width=\"%1\" stroke-linecap=\"%2\"")
+                              .arg(svgNumber(shape.lineWidth), svgLineCap(shape.cap));
+        }
+        body += QStringLiteral("  <path d=\"%1\" %2/>\n").arg(svgPathData(shape.path), attributes);
+    }
+    const QString grid = svgNumber(IconGrid);
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%1\" "
+                          "viewBox=\"0 0 %1 %1\">\n  <defs>\n%2  </defs>\n%3</svg>\n")
+        .arg(grid, defs, body);
+}
+
+// zetra-<size>.png for each size and zetra.svg into `folder`; false with a message on `err` when one
+// cannot be written.
+bool writeIcons(const QDir& folder, QTextStream& err)
+{
+    for (const int size : IconSizes) {
+        const QString path = folder.filePath(QStringLiteral("zetra-%1.png").arg(size));
+        if (!renderIcon(size).save(path, "PNG")) {
+            err << "cannot write " << path << "\n";
+            return false;
+        }
+    }
+    QFile svg(folder.filePath(QStringLiteral("zetra.svg")));
+    if (!svg.open(QIODevice::WriteOnly | QIODevice::Truncate) || svg.write(iconSvg().toUtf8()) < 0) {
+        err << "cannot write " << svg.fileName() << "\n";
+        return false;
+    }
+    return true;
+}
+
 // ---- output ----------------------------------------------------------------------------------------
 
 // The look of a disabled control: luminance only, pulled towards white so the contrast drops.
@@ -425,18 +663,21 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     QString folder;
     QString sheetFile;
+    QString iconFolder;
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == "--sheet" && i + 1 < args.size()) {
             sheetFile = args[++i];
+        } else if (args[i] == "--icons" && i + 1 < args.size()) {
+            iconFolder = args[++i];
         } else if (folder.isEmpty() && !args[i].startsWith("-")) {
             folder = args[i];
         } else {
-            err << "usage: draw_pictures <output folder> [--sheet <file.png>]\n";
+            err << "usage: draw_pictures <output folder> [--sheet <file.png>] [--icons <folder>]\n";
             return 2;
         }
     }
     if (folder.isEmpty()) {
-        err << "usage: draw_pictures <output folder> [--sheet <file.png>]\n";
+        err << "usage: draw_pictures <output folder> [--sheet <file.png>] [--icons <folder>]\n";
         return 2;
     }
     const QDir dir(folder);
@@ -459,6 +700,13 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    if (!iconFolder.isEmpty()) {
+        const QDir icons(iconFolder);
+        if (!icons.mkpath(".") || !writeIcons(icons, err))
+            return 1;
+    }
+    // The icon at the verdict pictures' size goes on the sheet too.
+    written.emplace_back("zetra", renderIcon(RangeSize));
     if (!sheetFile.isEmpty() && !contactSheet(written).save(sheetFile, "PNG")) {
         err << "cannot write " << sheetFile << "\n";
         return 1;
