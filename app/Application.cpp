@@ -30,6 +30,8 @@ bool ZetraApplication::installRussianQtTexts()
 void ZetraApplication::setIdentity()
 {
     setApplicationName(QStringLiteral("zetra"));
+    // The desktop matches the windows to the installed entry and its icon by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("zetra"));
     setApplicationVersion(QStringLiteral(ZETRA_VERSION));
 }
 

@@ -21,6 +21,7 @@ test_packages=(
   poppler-utils python3 python3-openpyxl python3-numpy python3-scipy python3-statsmodels
   clang-14 libclang-rt-14-dev clang-format-14
   umockdev libumockdev-dev g++-mingw-w64-x86-64
+  dpkg-dev lintian appstream desktop-file-utils
 )
 
 case "${1:-test}" in

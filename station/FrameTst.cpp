@@ -36,6 +36,21 @@ TFrmTst::TFrmTst(TDM& dm, Prompts& prompts, QWidget* parent, std::unique_ptr<Aut
       m_excel(*m_spreadsheet, m_prompts)
 {
     buildControls();
+    m_saveSettings = new QTimer(this);
+    m_saveSettings->setSingleShot(true);
+    m_saveSettings->setInterval(1000);
+    // A loaded journal's limits are not the station's, and a limit half typed ("4O") is not a setting
+    // yet: both wait for the next change or the close. A file that cannot be written is said once.
+    connect(m_saveSettings, &QTimer::timeout, this, [this] {
+        if (m_station.JournalLoaded)
+            return;
+        m_errors.run([this] {
+            try {
+                m_station.writeSettings(*m_dm.Ini);
+            } catch (const ConversionError&) {
+            }
+        });
+    });
     connectHandlers();
     connectStation();
     connectAnalysis();
@@ -94,6 +109,8 @@ void TFrmTst::connectStation()
 {
     connect(&m_station, &Station::paramsChanged, this, &TFrmTst::showParams);
     connect(&m_station, &Station::unitChanged, this, &TFrmTst::showUnit);
+    connect(&m_station, &Station::paramsChanged, this, &TFrmTst::saveSettingsSoon);
+    connect(&m_station, &Station::unitChanged, this, &TFrmTst::saveSettingsSoon);
     connect(&m_station, &Station::scaleChanged, this, &TFrmTst::showScale);
     connect(&m_station, &Station::valuesShown, this, &TFrmTst::showReadouts);
     connect(&m_station, &Station::verdictChanged, this, &TFrmTst::showVerdict);
@@ -199,6 +216,7 @@ void TFrmTst::PInit()
     // nothing is converted here. The unit buttons follow through unitChanged.
     m_station.readSettings(*m_dm.Ini);
     m_station.setUnit(m_station.EdizmNm, false);
+    m_settingsRead = true;
 
     sbReportSaveXLS->setEnabled(m_excel.ExcelInstalled());
 }
@@ -208,6 +226,7 @@ void TFrmTst::PDone()
     if (m_done)
         return;
     m_done = true;
+    m_saveSettings->stop();
     TimerOpros->stop();
     TimerShow->stop();
     TimerFix->stop();
@@ -219,6 +238,13 @@ void TFrmTst::PDone()
     delete MeterCur;
     delete MeterMax;
     m_station.Track.clear();
+}
+
+void TFrmTst::saveSettingsSoon()
+{
+    // Before the file was read, the boxes hold the built-in texts, which must not replace it.
+    if (m_settingsRead && !m_done)
+        m_saveSettings->start();
 }
 
 void TFrmTst::PStart(qint32 nominal, qint32 decPoint)

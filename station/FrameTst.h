@@ -169,8 +169,12 @@ private:
     void layoutColumns();
     void connectHandlers();
     void connectStation();
+    // The station's settings are written a moment after they change (a limit typed, the unit
+    // switched), so a crash or a power cut keeps them; the close writes them as well.
+    void saveSettingsSoon();
     void connectAnalysis();
     TAnalogMeter* createMeter(QFrame* panel);
+    QTimer* m_saveSettings;
     // What the core reports, shown.
     void showParams();
     void showUnit();
@@ -194,6 +198,7 @@ private:
     SampleCutter m_cutter;
     std::minstd_rand m_random;
     bool m_done = false;
+    bool m_settingsRead = false;
     QPointer<ResultsWriter> m_results;
     QString m_stationName;
     QString m_stationHost;

@@ -179,7 +179,8 @@ private slots:
         st.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&st));
         QTest::keySequence(&st, keys);
-        QCOMPARE(clicked.size(), 1);
+        // A shortcut presses the button as a click would be seen: down, then up a moment later.
+        QTRY_COMPARE(clicked.size(), 1);
     }
 
     // The order Tab walks: the journal column, then the left column top to bottom, then the charts.

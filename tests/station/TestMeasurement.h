@@ -137,6 +137,22 @@ private slots:
                                      "FxPause=1000", "EdizmNm=0"}));
     }
 
+    // A changed setting reaches the file a moment later, without waiting for the close, so a crash keeps
+    // it; a limit half typed is not a setting yet and says nothing.
+    void paramsSavedWhenTheyChange()
+    {
+        const LocaleScope ru(QLocale(QLocale::Russian, QLocale::Russia));
+        StationFixture f;
+        f.st->edHiBorder->setText("4O");
+        f.st->edLoBorder->setText("12,5");
+        QTRY_COMPARE_WITH_TIMEOUT(IniFile(f.iniPath()).readFloat("PARAMS", "LoBorder", 0), 12.5, 5000);
+        QVERIFY(!IniFile(f.iniPath()).valueExists("PARAMS", "HiBorder"));
+        f.st->edHiBorder->setText("40");
+        QTRY_COMPARE_WITH_TIMEOUT(IniFile(f.iniPath()).readFloat("PARAMS", "HiBorder", 0), 40.0, 5000);
+        QTRY_COMPARE(IniFile(f.iniPath()).readBool("PARAMS", "EdizmNm", false), true);
+        QVERIFY(f.prompts.shown.isEmpty());
+    }
+
     // A box that does not parse stops the writing there, with its message; earlier keys stay written.
     void paramsWriteStopsAtFirstFailure()
     {
