@@ -4,7 +4,8 @@
 #include "link/serial/SerialBridgeLibrary.h"
 #include "link/usb/UsbBridgeLibrary.h"
 
-LinuxBridgeLibrary::LinuxBridgeLibrary(std::unique_ptr<BridgeLibrary> serial, std::unique_ptr<BridgeLibrary> usb)
+LinuxBridgeLibrary::LinuxBridgeLibrary(std::unique_ptr<BridgeLibrary> serial,
+                                       std::unique_ptr<BridgeLibrary> usb)
     : m_serial(std::move(serial)), m_usb(std::move(usb)), m_current(m_serial.get()), m_last(m_serial.get())
 {}
 
@@ -101,21 +102,23 @@ qint32 LinuxBridgeLibrary::Read(SiHandle handle, void* buffer, quint32 bytesToRe
 {
     if (bytesReturned)
         *bytesReturned = 0;
-    return onHandle(handle, [&](BridgeLibrary& b, SiHandle h) { return b.Read(h, buffer, bytesToRead, bytesReturned); });
+    return onHandle(
+        handle, [&](BridgeLibrary& b, SiHandle h) { return b.Read(h, buffer, bytesToRead, bytesReturned); });
 }
 
-qint32 LinuxBridgeLibrary::Write(SiHandle handle, const void* buffer, quint32 bytesToWrite, quint32* bytesWritten)
+qint32 LinuxBridgeLibrary::Write(SiHandle handle, const void* buffer, quint32 bytesToWrite,
+                                 quint32* bytesWritten)
 {
     if (bytesWritten)
         *bytesWritten = 0;
-    return onHandle(handle,
-                    [&](BridgeLibrary& b, SiHandle h) { return b.Write(h, buffer, bytesToWrite, bytesWritten); });
+    return onHandle(
+        handle, [&](BridgeLibrary& b, SiHandle h) { return b.Write(h, buffer, bytesToWrite, bytesWritten); });
 }
 
 qint32 LinuxBridgeLibrary::FlushBuffers(SiHandle handle, quint8 flushTransmit, quint8 flushReceive)
 {
-    return onHandle(handle,
-                    [&](BridgeLibrary& b, SiHandle h) { return b.FlushBuffers(h, flushTransmit, flushReceive); });
+    return onHandle(
+        handle, [&](BridgeLibrary& b, SiHandle h) { return b.FlushBuffers(h, flushTransmit, flushReceive); });
 }
 
 qint32 LinuxBridgeLibrary::SetTimeouts(quint32 readTimeout, quint32 writeTimeout)
@@ -136,8 +139,9 @@ qint32 LinuxBridgeLibrary::GetTimeouts(quint32* readTimeout, quint32* writeTimeo
 
 qint32 LinuxBridgeLibrary::CheckRXQueue(SiHandle handle, quint32* numBytesInQueue, quint32* queueStatus)
 {
-    return onHandle(handle,
-                    [&](BridgeLibrary& b, SiHandle h) { return b.CheckRXQueue(h, numBytesInQueue, queueStatus); });
+    return onHandle(handle, [&](BridgeLibrary& b, SiHandle h) {
+        return b.CheckRXQueue(h, numBytesInQueue, queueStatus);
+    });
 }
 
 qint32 LinuxBridgeLibrary::SetBaudRate(SiHandle handle, quint32 baudRate)
@@ -155,7 +159,8 @@ qint32 LinuxBridgeLibrary::SetFlowControl(SiHandle handle, quint8 ctsMaskCode, q
                                           bool flowXonXoff)
 {
     return onHandle(handle, [&](BridgeLibrary& b, SiHandle h) {
-        return b.SetFlowControl(h, ctsMaskCode, rtsMaskCode, dtrMaskCode, dsrMaskCode, dcdMaskCode, flowXonXoff);
+        return b.SetFlowControl(h, ctsMaskCode, rtsMaskCode, dtrMaskCode, dsrMaskCode, dcdMaskCode,
+                                flowXonXoff);
     });
 }
 
