@@ -12,7 +12,7 @@
 #include "results/SqliteStore.h"
 #include "station/FrameTst.h"
 #if defined(ZETRA_BRIDGE_LIBUSB)
-#include "link/usb/UsbBridgeLibrary.h"
+#include "link/serial/LinuxBridgeLibrary.h"
 #elif defined(ZETRA_BRIDGE_VENDOR_DLL)
 #include "link/win/DllBridgeLibrary.h"
 #else
@@ -33,12 +33,12 @@ struct Bridge
     BridgeLibrary& library() { return demo ? static_cast<BridgeLibrary&>(demo->bridge) : *real; }
 };
 
-// The real chip as this platform reaches it: directly over USB on Linux, through the chip maker's
-// library on Windows, and not at all elsewhere.
+// The real chip as this platform reaches it: through the kernel's serial driver on Linux (directly over
+// USB where that driver is missing), through the chip maker's library on Windows, not at all elsewhere.
 std::unique_ptr<BridgeLibrary> makeRealBridge()
 {
 #if defined(ZETRA_BRIDGE_LIBUSB)
-    return std::make_unique<UsbBridgeLibrary>();
+    return makeLinuxBridge();
 #elif defined(ZETRA_BRIDGE_VENDOR_DLL)
     return std::make_unique<DllBridgeLibrary>();
 #else

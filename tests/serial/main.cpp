@@ -1,0 +1,4 @@
+#include "tests/serial/TestSerialBridge.h"
+#include "tests/support/TestMain.h"
+
+ZETRA_TEST_MAIN(TestSerialBridge)
