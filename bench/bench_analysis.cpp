@@ -6,8 +6,8 @@
 #include "analysis/view/ControlChartPainter.h"
 #include "analysis/view/FrameAnl.h"
 #include "analysis/view/HistogramPainter.h"
+#include "bench/BenchMain.h"
 #include "common/Clock.h"
-#include "common/MemoryTuning.h"
 #include "tests/support/SilentPrompts.h"
 
 #include <QApplication>
@@ -116,14 +116,5 @@ BENCHMARK(BM_TabLiveRow)
 
 int main(int argc, char** argv)
 {
-    // As the program runs: see common/MemoryTuning.h.
-    keepLargeBlocksForReuse();
-    // The tab needs a GUI application; the offscreen platform needs no display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv);
 }

@@ -2,9 +2,9 @@
 // and painting it the first time, against handing every point to the series; and writing its track
 // file. Cost of the journal chart when a tightening adds a row to a long journal, against redrawing
 // it whole.
+#include "bench/BenchMain.h"
 #include "charts/FrameRep.h"
 #include "charts/FrameTrk.h"
-#include "common/MemoryTuning.h"
 #include "tests/support/SilentPrompts.h"
 
 #include <QApplication>
@@ -209,15 +209,5 @@ BENCHMARK(BM_JournalRedrawAndPaint)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    // As the program runs: see common/MemoryTuning.h.
-    keepLargeBlocksForReuse();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv);
 }

@@ -1,7 +1,7 @@
 // What a gauge update costs: a value change (dynamic layer plus showing it) against a full redraw (both
 // layers plus showing them), at the station's small panel size and at a large one, with and without a
 // background picture composed through the mask.
-#include "common/MemoryTuning.h"
+#include "bench/BenchMain.h"
 #include "gauge/AnalogMeter.h"
 
 #include <QApplication>
@@ -114,14 +114,5 @@ BENCHMARK(BM_ValueChangeVsFullRedraw)->Apply(sizes)->Unit(benchmark::kMicrosecon
 
 int main(int argc, char** argv)
 {
-    // As the program runs: see common/MemoryTuning.h.
-    keepLargeBlocksForReuse();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv);
 }

@@ -5,8 +5,8 @@
 //
 // Measured: the first page of one day's filter (query and model fill), the counts and Cp/Cpk of that
 // day, and a selected 20000-sample trace fetched, drawn in the track chart and rendered.
+#include "bench/BenchMain.h"
 #include "charts/FrameTrk.h"
-#include "common/MemoryTuning.h"
 #include "history/HistoryStatistics.h"
 #include "history/HistoryTableModel.h"
 #include "link/sim/TighteningProfile.h"
@@ -214,13 +214,5 @@ BENCHMARK(BM_SelectedTraceDrawn)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    // As the program runs: see common/MemoryTuning.h.
-    keepLargeBlocksForReuse();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv);
 }

@@ -1,6 +1,6 @@
 // Storing one tightening in the station's SQLite results store, as the writer's thread does it: the
 // row with its context and its trace compressed. A full track (150000 samples) and a typical one.
-#include "common/MemoryTuning.h"
+#include "bench/BenchMain.h"
 #include "link/sim/TighteningProfile.h"
 #include "results/SqliteStore.h"
 
@@ -54,11 +54,5 @@ BENCHMARK(BM_StoreTightening)->Arg(20000)->Arg(150000)->Unit(benchmark::kMillise
 
 int main(int argc, char** argv)
 {
-    // As the program runs: see common/MemoryTuning.h.
-    keepLargeBlocksForReuse();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QCoreApplication>(argc, argv);
 }

@@ -3,9 +3,9 @@
 // Recording a tightening into a long journal: the core alone (the row and the statistics), and the
 // station window with its journal chart redrawn and painted. The tick is measured alone and while the
 // results store writes full tracks (150000 samples) back to back on its own thread.
+#include "bench/BenchMain.h"
 #include "charts/FrameRep.h"
 #include "common/Clock.h"
-#include "common/MemoryTuning.h"
 #include "link/Data.h"
 #include "link/sim/SimBridge.h"
 #include "link/sim/SimSensor.h"
@@ -171,12 +171,5 @@ BENCHMARK(BM_RecordRowWithChart)->Arg(1000)->Arg(10000)->Iterations(50)->Unit(be
 
 int main(int argc, char** argv)
 {
-    // As the program runs: see common/MemoryTuning.h.
-    keepLargeBlocksForReuse();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv);
 }

@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QFileInfo>
+#include "tests/support/PythonScript.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QString>
-#include <QStringList>
 #include <cmath>
 #include <vector>
 
@@ -28,37 +26,12 @@ inline ReferenceFigures referenceFigures(const std::vector<double>& values, doub
         QJsonDocument(QJsonObject{{"values", column}, {"lo", lo}, {"hi", hi}}).toJson(QJsonDocument::Compact);
 
     ReferenceFigures r;
-    // The Python first on the PATH may be one without Debian's packages; the system one has them.
-    QStringList pythons;
-    for (const QString& p :
-         {QStringLiteral(ZETRA_PYTHON3), QStandardPaths::findExecutable(QStringLiteral("python3")),
-          QStringLiteral("/usr/bin/python3")})
-        if (!p.isEmpty() && QFileInfo(p).isExecutable() && !pythons.contains(p))
-            pythons << p;
-    for (const QString& python : pythons) {
-        QProcess p;
-        p.start(python, {QStringLiteral(ZETRA_ANALYSIS_TEST_DIR "/reference.py")});
-        p.write(input);
-        p.closeWriteChannel();
-        if (!p.waitForFinished(120000)) {
-            p.kill();
-            p.waitForFinished();
-            r.error = QStringLiteral("%1 did not finish").arg(python);
-            return r;
-        }
-        if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 77)
-            continue;
-        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-            r.error = QString::fromLocal8Bit(p.readAllStandardError());
-            return r;
-        }
-        QJsonParseError parse;
-        r.figures = QJsonDocument::fromJson(p.readAllStandardOutput(), &parse).object();
-        if (parse.error != QJsonParseError::NoError)
-            r.error = parse.errorString();
-        return r;
-    }
-    r.error = QStringLiteral("no python3 with numpy, scipy and statsmodels "
-                             "(Debian packages python3-numpy, python3-scipy, python3-statsmodels)");
+    const PythonAnswer answer = runPythonScript(QStringLiteral(ZETRA_ANALYSIS_TEST_DIR "/reference.py"), {},
+                                                input, 120000, QStringLiteral(ZETRA_PYTHON3));
+    r.figures = answer.json;
+    r.error = answer.missingModules
+                  ? QStringLiteral("no python3 with numpy, scipy and statsmodels (Debian "
+                                   "packages python3-numpy, python3-scipy, python3-statsmodels)")
+                  : answer.error;
     return r;
 }
