@@ -101,14 +101,6 @@ SerialBridgeLibrary::Port* SerialBridgeLibrary::find(SiHandle handle) const
     return it == m_open.end() ? nullptr : it->second.get();
 }
 
-bool SerialBridgeLibrary::stillListed(const Port& p) const
-{
-    const QString location = p.info.systemLocation();
-    const auto ports = QSerialPortInfo::availablePorts();
-    return std::any_of(ports.begin(), ports.end(),
-                       [&](const QSerialPortInfo& i) { return i.systemLocation() == location; });
-}
-
 qint32 SerialBridgeLibrary::settle(Port& p, qint32 failure)
 {
     if (p.lost)
@@ -123,10 +115,9 @@ qint32 SerialBridgeLibrary::settle(Port& p, qint32 failure)
         break;
     case QSerialPort::ReadError:
     case QSerialPort::WriteError:
-        // An unplugged chip's tty hangs up: reads find end of file, which Qt reports as a read error.
-        // Gone from the list, it was an unplug; still there, a fault of the line.
-        if (stillListed(p))
-            return failure;
+        // An unplugged chip's tty hangs up: reads find end of file, which Qt reports as a read error,
+        // often before udev has taken the port off the list. A hung-up tty never works again until it
+        // is opened anew, which is what the lost-device status leads to.
         break;
     default:
         return failure;

@@ -69,7 +69,6 @@ private:
     Port* find(SiHandle handle) const;
     // What is left of the port's last error: SI_SUCCESS, or the status it means for the call.
     qint32 settle(Port& p, qint32 failure);
-    bool stillListed(const Port& p) const;
     void noteDenied(const QSerialPortInfo& info);
     qint32 systemError(const QString& text);
 
