@@ -126,6 +126,12 @@ void FakeTty::send(const QByteArray& bytes)
     }
 }
 
+qsizetype FakeTty::offer(const QByteArray& bytes)
+{
+    const ssize_t n = ::write(m_master, bytes.constData(), std::size_t(bytes.size()));
+    return n > 0 ? qsizetype(n) : 0;
+}
+
 QByteArray FakeTty::written(int atLeast, int waitMs)
 {
     QElapsedTimer clock;
@@ -155,6 +161,12 @@ int FakeTty::modemLines() const
     return m_lines;
 }
 
+void FakeTty::onModemLines(std::function<void(int, int)> f)
+{
+    const std::lock_guard lock(m_mutex);
+    m_onModemLines = std::move(f);
+}
+
 bool FakeTty::handleIoctl(UMockdevIoctlClient* client)
 {
     const gulong request = umockdev_ioctl_client_get_request(client);
@@ -168,17 +180,28 @@ bool FakeTty::handleIoctl(UMockdevIoctlClient* client)
             umockdev_ioctl_client_complete(client, -1, EFAULT);
             return true;
         }
-        const std::lock_guard lock(m_mutex);
-        int value = 0;
-        std::memcpy(&value, arg->data, sizeof value);
-        if (request == TIOCMGET)
-            umockdev_ioctl_data_update(arg, 0, reinterpret_cast<guint8*>(&m_lines), sizeof m_lines);
-        else if (request == TIOCMSET)
-            m_lines = value;
-        else if (request == TIOCMBIS)
-            m_lines |= value;
-        else
-            m_lines &= ~value;
+        int before = 0;
+        int after = 0;
+        std::function<void(int, int)> notify;
+        {
+            const std::lock_guard lock(m_mutex);
+            int value = 0;
+            std::memcpy(&value, arg->data, sizeof value);
+            before = m_lines;
+            if (request == TIOCMGET)
+                umockdev_ioctl_data_update(arg, 0, reinterpret_cast<guint8*>(&m_lines), sizeof m_lines);
+            else if (request == TIOCMSET)
+                m_lines = value;
+            else if (request == TIOCMBIS)
+                m_lines |= value;
+            else
+                m_lines &= ~value;
+            after = m_lines;
+            notify = m_onModemLines;
+        }
+        // Outside the lock: the listener may well ask for the lines itself.
+        if (notify && before != after)
+            notify(before, after);
         umockdev_ioctl_client_complete(client, 0, 0);
         return true;
     }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <sys/types.h>
@@ -34,11 +35,15 @@ public:
     QString deviceFile() const { return QStringLiteral("/dev/") + name; }
     // Bytes for the host.
     void send(const QByteArray& bytes);
+    // As much of `bytes` as the terminal takes now, without waiting; returns how many it took.
+    qsizetype offer(const QByteArray& bytes);
     // What the host has written so far (waits up to waitMs for `atLeast` bytes).
     QByteArray written(int atLeast = 0, int waitMs = 0);
     // The line settings the host has set, and the modem lines it holds (TIOCM_RTS, TIOCM_DTR).
     termios line() const;
     int modemLines() const;
+    // Called with the modem lines before and after each change the host makes, on umockdev's thread.
+    void onModemLines(std::function<void(int before, int after)> f);
 
     bool handleIoctl(_UMockdevIoctlClient* client);
 
@@ -52,6 +57,7 @@ private:
     QByteArray m_written;
     mutable std::mutex m_mutex;
     int m_lines = 0;
+    std::function<void(int, int)> m_onModemLines;
 };
 
 // The umockdev test bed with its fake bridge ports. Make it before the library under test and let it
