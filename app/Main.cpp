@@ -30,8 +30,15 @@ constexpr int kPanelWidths[3] = {150, 700, 50};
 
 TFormMain::TFormMain(TDM& dm, Prompts& prompts, QWidget* parent)
     : QMainWindow(parent), FrmTst1(new TFrmTst(dm, prompts, this)), TimerCheck(new QTimer(this)), m_dm(dm),
-      m_prompts(prompts), m_errors(new ErrorReporter(prompts, this)), m_supervision(dm, *this)
+      m_prompts(prompts), m_errors(new ErrorReporter(prompts, this)), m_supervision(dm, *this),
+      m_savePlacement(new QTimer(this))
 {
+    m_savePlacement->setSingleShot(true);
+    m_savePlacement->setInterval(1000);
+    connect(m_savePlacement, &QTimer::timeout, this, [this] {
+        if (!m_closed)
+            m_errors->run([this] { writePlacement(*m_dm.Ini, geometry()); });
+    });
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(kTitle);
     // System menu and close box only.
@@ -115,12 +122,32 @@ void TFormMain::restorePlacement()
                             QSize(kClientWidth, kClientHeight)));
 }
 
+void TFormMain::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    savePlacementSoon();
+}
+
+void TFormMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    savePlacementSoon();
+}
+
+void TFormMain::savePlacementSoon()
+{
+    // Before the first show the window has not been placed from the file yet.
+    if (m_shown && !m_closed)
+        m_savePlacement->start();
+}
+
 void TFormMain::FormClose()
 {
     // A close can arrive inside a request's wait, and again later: the settings are written once.
     if (m_closed)
         return;
     m_closed = true;
+    m_savePlacement->stop();
     m_supervision.close();
     guarded(m_prompts, [&] { writePlacement(*m_dm.Ini, geometry()); });
     FrmTst1->PDone();

@@ -47,6 +47,9 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // A moved or resized window is written a moment later, so a crash keeps where it was.
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -63,7 +66,9 @@ private:
     ErrorReporter* const m_errors;
     Supervision m_supervision;
     void showMiddlePanel();
+    void savePlacementSoon();
 
+    QTimer* const m_savePlacement;
     QLabel* m_panels[3];
     QString m_state;
     QString m_upload;

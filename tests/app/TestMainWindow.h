@@ -222,6 +222,21 @@ private slots:
     }
 
     // What one start writes, the next one restores and writes again unchanged.
+    // A moved window is written a moment later, without waiting for the close.
+    void placementSavedWhenItChanges()
+    {
+        Fixture f;
+        f.show();
+        f.form->setGeometry(QRect(210, 180, 1000, 560));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            IniFile(f.iniPath()).readInteger(QStringLiteral("MainForm"), QStringLiteral("Left"), 0), 210,
+            5000);
+        const IniFile ini(f.iniPath());
+        QCOMPARE(ini.readInteger(QStringLiteral("MainForm"), QStringLiteral("Top"), 0), 180);
+        QCOMPARE(ini.readInteger(QStringLiteral("MainForm"), QStringLiteral("Width"), 0), 1000);
+        QVERIFY(f.prompts.texts().isEmpty());
+    }
+
     void placementSurvivesRestarts()
     {
         Fixture f;
