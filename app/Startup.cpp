@@ -125,7 +125,8 @@ int main(int argc, char** argv)
     QObject::connect(&dm, &TDM::terminateRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
     // Every recorded tightening is also kept in the station's results store.
-    ResultsWriter results(SqliteStore::defaultFileName());
+    const QString storeFile = SqliteStore::defaultFileName();
+    ResultsWriter results(storeFile);
     TFormMain form(dm, prompts);
     form.FrmTst1->setResultsWriter(&results, dm.Ini->readString(QStringLiteral("Results"),
                                                                 QStringLiteral("StationName"),
@@ -136,7 +137,7 @@ int main(int argc, char** argv)
     QString problem;
     std::unique_ptr<PlantUploader> upload;
     if (plant.configured()) {
-        upload = std::make_unique<PlantUploader>(SqliteStore::defaultFileName(), plant);
+        upload = std::make_unique<PlantUploader>(storeFile, plant);
         QObject::connect(&results, &ResultsWriter::opened, upload.get(), &PlantUploader::start);
         QObject::connect(&results, &ResultsWriter::stored, upload.get(), &PlantUploader::poke);
         QObject::connect(upload.get(), &PlantUploader::waitingChanged, &form, [&](qint64 count) {
@@ -149,7 +150,7 @@ int main(int argc, char** argv)
         });
     }
     results.open();
-    attachHistory(form, SqliteStore::defaultFileName(), prompts);
+    attachHistory(form, storeFile, prompts);
     prompts.setParentWindow(&form);
     form.show();
     const int code = app.exec();

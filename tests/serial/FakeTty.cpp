@@ -1,5 +1,7 @@
 #include "tests/serial/FakeTty.h"
 
+#include "tests/support/AccessChecks.h"
+
 #include <QElapsedTimer>
 #include <QThread>
 #include <cerrno>
@@ -81,25 +83,6 @@ namespace {
 gboolean onIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer tty)
 {
     return static_cast<FakeTty*>(tty)->handleIoctl(client);
-}
-
-// Root opens any file; to meet a file mode as a user does, the process drops the capabilities that
-// bypass it from its effective set (the permitted set keeps them).
-void setAccessChecks(bool enforced)
-{
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
-    if (syscall(SYS_capget, &header, data) != 0)
-        return;
-    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
-        const quint32 bit = 1u << (cap % 32);
-        auto& d = data[cap / 32];
-        if (enforced)
-            d.effective &= ~bit;
-        else
-            d.effective |= bit & d.permitted;
-    }
-    syscall(SYS_capset, &header, data);
 }
 
 } // namespace

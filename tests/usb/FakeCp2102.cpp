@@ -1,6 +1,7 @@
 #include "tests/usb/FakeCp2102.h"
 
 #include "link/sim/SimSensor.h"
+#include "tests/support/AccessChecks.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -765,25 +766,6 @@ void FakeBus::unplug(FakeCp2102& chip)
 void FakeBus::replug(FakeCp2102& chip)
 {
     attach(chip);
-}
-
-void FakeBus::setAccessChecks(bool enforced)
-{
-    // Root reads and writes any file; to meet a file mode as a user does, the process drops the
-    // capabilities that bypass it from its effective set (the permitted set keeps them).
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
-    if (syscall(SYS_capget, &header, data) != 0)
-        return;
-    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
-        const quint32 bit = 1u << (cap % 32);
-        auto& d = data[cap / 32];
-        if (enforced)
-            d.effective &= ~bit;
-        else
-            d.effective |= bit & d.permitted;
-    }
-    syscall(SYS_capset, &header, data);
 }
 
 void FakeBus::denyAccess(FakeCp2102& chip, bool deny)

@@ -179,7 +179,6 @@ private:
     void addDevice(const QString& sysName, int address, const QByteArray& descriptors);
     Attachment* current(FakeCp2102& chip);
     QString rootPath(const QString& node) const;
-    static void setAccessChecks(bool enforced);
 
     _UMockdevTestbed* m_testbed = nullptr;
     std::vector<std::unique_ptr<FakeCp2102>> m_chips;
