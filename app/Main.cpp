@@ -10,12 +10,14 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 
 namespace {
 
@@ -25,6 +27,7 @@ constexpr int kClientWidth = 1024;
 constexpr int kClientHeight = 570;
 constexpr int kStatusBarHeight = 23;
 constexpr int kPanelWidths[3] = {150, 700, 50};
+constexpr int kPanelGap = 2;
 
 } // namespace
 
@@ -55,24 +58,39 @@ TFormMain::TFormMain(TDM& dm, Prompts& prompts, QWidget* parent)
     auto* bar = new QStatusBar(this);
     bar->setObjectName(QStringLiteral("StatusBar"));
     bar->setSizeGripEnabled(false);
-    bar->setFixedHeight(kStatusBarHeight);
     QFont barFont(QStringLiteral("Arial"));
     barFont.setPixelSize(21);
     bar->setFont(barFont);
+    // The panels sit side by side with a two-pixel gap, as the parts of a native status bar do; the
+    // last one takes what the others leave (fitStatusPanels).
+    m_panelRow = new QWidget(bar);
+    auto* row = new QHBoxLayout(m_panelRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(kPanelGap);
     for (int i = 0; i < 3; ++i) {
-        m_panels[i] = new QLabel(bar);
+        m_panels[i] = new QLabel(m_panelRow);
         m_panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        m_panels[i]->setFixedWidth(kPanelWidths[i]);
         m_panels[i]->setFrameShape(QFrame::Panel);
         m_panels[i]->setFrameShadow(QFrame::Sunken);
-        bar->addWidget(m_panels[i]);
+        if (i < 2)
+            m_panels[i]->setFixedWidth(kPanelWidths[i]);
+        row->addWidget(m_panels[i], i == 2 ? 1 : 0);
     }
+    m_panels[2]->setMinimumWidth(kPanelWidths[2]);
+    m_panelRow->installEventFilter(this);
+    bar->addWidget(m_panelRow, 1);
+    // Never lower than designed, but as tall as the 21-pixel text with its sunken frame needs: held to
+    // the design height the bar cut the descenders off.
+    bar->setFixedHeight(std::max(kStatusBarHeight, bar->sizeHint().height()));
     setStatusBar(bar);
 
     resize(kClientWidth, kClientHeight);
 
     connect(FrmTst1, &TFrmTst::ShowNominalRequested, this, &TFormMain::ShowNominal);
-    connect(FrmTst1, &TFrmTst::LoadedNoteChanged, m_panels[2], &QLabel::setText);
+    connect(FrmTst1, &TFrmTst::LoadedNoteChanged, this, [this](const QString& note) {
+        m_panels[2]->setText(note);
+        fitStatusPanels();
+    });
 
     TimerCheck->setInterval(1000);
     connect(TimerCheck, &QTimer::timeout, this, &TFormMain::TimerCheckTimer);
@@ -132,6 +150,23 @@ void TFormMain::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     savePlacementSoon();
+}
+
+bool TFormMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_panelRow && event->type() == QEvent::Resize)
+        fitStatusPanels();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TFormMain::fitStatusPanels()
+{
+    // The loaded-journal note (" Загружен: 100 Нм") is wider than what the design widths leave it at
+    // the design window width; the connection state, mostly empty while a journal is shown, gives way
+    // so that the note reads whole.
+    const int need = std::max(kPanelWidths[2], m_panels[2]->sizeHint().width());
+    const int left = m_panelRow->width() - kPanelWidths[0] - need - 2 * kPanelGap;
+    m_panels[1]->setFixedWidth(std::clamp(left, kPanelWidths[2], kPanelWidths[1]));
 }
 
 void TFormMain::savePlacementSoon()

@@ -51,6 +51,7 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void stopStation() override;
@@ -67,8 +68,10 @@ private:
     Supervision m_supervision;
     void showMiddlePanel();
     void savePlacementSoon();
+    void fitStatusPanels();
 
     QTimer* const m_savePlacement;
+    QWidget* m_panelRow = nullptr;
     QLabel* m_panels[3];
     QString m_state;
     QString m_upload;

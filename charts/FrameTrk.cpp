@@ -8,6 +8,7 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QLineSeries>
 #include <QLocale>
@@ -22,8 +23,9 @@ namespace {
 constexpr AxisBound pointAxisMin{true, 0};
 constexpr AxisBound pointAxisMax{true, 1};
 
-// Room for one axis mark label: a point number up to "150000" across, a value line up and down.
-constexpr int pixelsPerPointMark = 80;
+const QString pointAxisTitle = QStringLiteral("Точки измерения");
+
+// Room for one value mark label: a line up and down.
 constexpr int pixelsPerValueMark = 40;
 
 // Columns to thin to while the chart has not been laid out yet; the real plot area replaces it as
@@ -45,6 +47,26 @@ void setDynamicTicks(QValueAxis* axis, AxisRange range, double step)
     axis->setTickInterval(std::max(axis->tickInterval(), step));
     axis->setRange(range.min, range.max);
     axis->setTickInterval(step);
+}
+
+// The smallest round step (1, 2 or 5 times a power of ten, whole points) whose mark labels, each
+// centred on its mark, stand at least a digit's width apart across a plot of `plotWidth` pixels.
+double pointMarkStep(AxisRange x, double plotWidth, const QFontMetricsF& metrics)
+{
+    const double span = x.max - x.min;
+    const double gap = metrics.horizontalAdvance(u'0');
+    const auto labelWidth = [&](double v) { return metrics.horizontalAdvance(QString::number(v, 'f', 0)); };
+    // Marks a digit apart are the closest any labels can be: the search starts there.
+    double step = niceTickStep(span * gap / plotWidth, 1, 1);
+    for (; step < span; step = niceTickStep(step * 1.5, 1, 1)) {
+        bool apart = true;
+        double previous = std::ceil(x.min / step) * step;
+        for (double v = previous + step; apart && v <= x.max; previous = v, v += step)
+            apart = step * plotWidth / span >= (labelWidth(previous) + labelWidth(v)) / 2 + gap;
+        if (apart)
+            break;
+    }
+    return step;
 }
 
 QFont titleFont()
@@ -102,7 +124,10 @@ TFrmTrk::TFrmTrk(Prompts& prompts, QWidget* parent)
     SaveDialog.directory = QStringLiteral(".");
     SaveDialog.confirmOverwrite = false;
 
-    connect(chart, &QChart::plotAreaChanged, this, [this] { updateSeries(); });
+    connect(chart, &QChart::plotAreaChanged, this, [this] {
+        updateAxes();
+        updateSeries();
+    });
     updateAxes();
 }
 
@@ -128,7 +153,7 @@ void TFrmTrk::setUpAxes()
     m_pointAxis->setMinorGridLineVisible(false);
     m_pointAxis->setLabelsFont(labelFont(font()));
     m_pointAxis->setTitleFont(titleFont());
-    m_pointAxis->setTitleText(QStringLiteral("Точки измерения"));
+    m_pointAxis->setTitleText(pointAxisTitle);
     m_pointAxis->setLabelFormat(QStringLiteral("%.0f"));
     m_pointAxis->setTickType(QValueAxis::TicksDynamic);
     m_pointAxis->setTickAnchor(0);
@@ -181,16 +206,27 @@ void TFrmTrk::updateAxes()
     const AxisRange x = visibleRange(points, pointAxisMin, pointAxisMax);
     const AxisRange y = visibleRange(m_track.extent(), m_valueMin, m_valueMax);
 
-    // Mark spacing follows the frame's size, not the plot area's, so that the labels' widths, which
-    // move the plot area, cannot feed back into it.
-    const int pointMarks = std::max(1, (width() - 80) / pixelsPerPointMark);
+    // Value marks follow the frame's height, not the plot's: their labels' widths move the plot area,
+    // and must not feed back into their own spacing.
     const int valueMarks = std::max(1, (height() - 60) / pixelsPerValueMark);
-    const double pointStep = niceTickStep(x.max - x.min, pointMarks, 1);
     const double valueStep = niceTickStep(y.max - y.min, valueMarks);
+
+    // Point marks are as close as the widest point number allows, two digits apart: nothing about them
+    // moves the plot's width, so the laid-out plot can be used (the frame's width before there is one).
+    const QRectF plot = Chart->chart()->plotArea();
+    const double plotWidth = plot.width() > 1 ? plot.width() : std::max(1, width() - 80);
+    const double pointStep = pointMarkStep(x, plotWidth, QFontMetricsF(m_pointAxis->labelsFont()));
 
     setDynamicTicks(m_pointAxis, x, pointStep);
     setDynamicTicks(m_valueAxis, y, valueStep);
     m_valueAxis->setLabelFormat(labelFormatForStep(valueStep));
+
+    // A title wider than the plot breaks between its words instead of being cut short.
+    const bool fits = plot.width() <= 1 ||
+                      QFontMetricsF(m_pointAxis->titleFont()).horizontalAdvance(pointAxisTitle) <= plotWidth;
+    m_pointAxis->setTitleText(fits ? pointAxisTitle
+                                   : QStringLiteral("<center>%1</center>")
+                                         .arg(QString(pointAxisTitle).replace(u' ', QStringLiteral("<br>"))));
 }
 
 void TFrmTrk::updateSeries()

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -186,6 +187,37 @@ private slots:
         f.form->ShowNominal(100);
         QCOMPARE(f.nominalPanel(), QStringLiteral("  10.20 кгсм"));
         QCOMPARE(f.statePanel(), QString());
+    }
+
+    // The bar is as tall as its text, every panel shows its text whole at the design window width, and
+    // the last panel reaches the bar's right end; the state panel gives way only to the journal note.
+    void statusBarTextsFitTheirPanels()
+    {
+        Fixture f;
+        f.show();
+        const QStatusBar* bar = f.form->statusBar();
+        const auto check = [&](const QList<int>& widths) {
+            QCoreApplication::processEvents();
+            for (int i = 0; i < 3; ++i) {
+                const QLabel* panel = f.form->panel(i);
+                const QFontMetrics metrics(panel->font());
+                const QRect text = panel->contentsRect();
+                QVERIFY2(text.height() >= metrics.height(), qPrintable(panel->objectName()));
+                QVERIFY2(text.width() >= metrics.horizontalAdvance(panel->text()), qPrintable(panel->text()));
+                QVERIFY(bar->rect().contains(panel->mapTo(bar, panel->rect().bottomRight())));
+                if (widths[i] > 0)
+                    QCOMPARE(panel->width(), widths[i]);
+            }
+            QVERIFY(f.form->panel(2)->mapTo(bar, f.form->panel(2)->rect().topRight()).x() >=
+                    bar->width() - 6);
+        };
+        f.form->panel(0)->setText(QStringLiteral("  10000 Нм"));
+        f.form->panel(1)->setText(QStringLiteral(" Не отправлено на сервер: 123456"));
+        check({150, 700, 0});
+        emit f.form->FrmTst1->LoadedNoteChanged(QStringLiteral(" Загружен: 1000 Нм"));
+        check({150, 0, 0});
+        emit f.form->FrmTst1->LoadedNoteChanged(QString());
+        check({150, 700, 0});
     }
 
     // Top, left, height and width are the client area's, which Qt places exactly before and after the

@@ -1,5 +1,6 @@
 // Pictures of the chart frames at the station panel's size, for a person to look at:
 // chart_snapshots [folder] writes track-right.png, track-left.png, track-one.png, track-empty.png,
+// track-long-381x520.png, track-long-157x425.png,
 // journal-short.png and journal-long.png.
 #include "charts/FrameRep.h"
 #include "charts/FrameTrk.h"
@@ -14,7 +15,7 @@ namespace {
 
 // A tightening as the station records it: from the 5 Nm threshold up to about 30 Nm, a short hold,
 // the release, and the fixation pause near zero; sensor samples with two decimals and some noise.
-QList<float> tightening(float sign)
+QList<float> tightening(float sign, int stretch = 1)
 {
     QRandomGenerator random(2024);
     QList<float> samples;
@@ -22,13 +23,16 @@ QList<float> tightening(float sign)
         const double noisy = torque + random.bounded(0.16) - 0.08;
         samples << sign * float(std::round(noisy * 100) / 100);
     };
-    for (int i = 0; i < 1500; ++i)
-        add(5 + 25.2 * std::pow(i / 1500.0, 1.3));
-    for (int i = 0; i < 250; ++i)
-        add(30.2 - 0.3 * i / 250.0);
-    for (int i = 0; i < 300; ++i)
-        add(29.9 * (1 - i / 300.0));
-    for (int i = 0; i < 900; ++i)
+    const int rise = 1500 * stretch;
+    const int hold = 250 * stretch;
+    const int release = 300 * stretch;
+    for (int i = 0; i < rise; ++i)
+        add(5 + 25.2 * std::pow(double(i) / rise, 1.3));
+    for (int i = 0; i < hold; ++i)
+        add(30.2 - 0.3 * i / hold);
+    for (int i = 0; i < release; ++i)
+        add(29.9 * (1 - double(i) / release));
+    for (int i = 0; i < 900 * stretch; ++i)
         add(0.1);
     return samples;
 }
@@ -61,6 +65,13 @@ int main(int argc, char** argv)
     frame.setValueAxisTitle(QStringLiteral("Момент, Нм"));
     frame.PDrawGraph(trackBytes({12.34f}), 0);
     snapshot(frame, folder.filePath(QStringLiteral("track-one.png")));
+    // A long tightening on the chart tab at the window's design size, and in a window of 800 x 480.
+    for (const QSize size : {QSize(381, 520), QSize(157, 425)}) {
+        frame.resize(size);
+        frame.PDrawGraph(trackBytes(tightening(1, 12)), 0);
+        snapshot(frame, folder.filePath(
+                            QStringLiteral("track-long-%1x%2.png").arg(size.width()).arg(size.height())));
+    }
 
     TFrmRep rep(prompts);
     rep.resize(596, 469);

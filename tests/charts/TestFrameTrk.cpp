@@ -3,6 +3,7 @@
 #include "charts/FrameTrk.h"
 #include "common/Errors.h"
 #include "tests/charts/ChartsTestSupport.h"
+#include "tests/support/LocaleScope.h"
 #include "tests/support/ScriptedPrompts.h"
 
 #include <QAction>
@@ -11,6 +12,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGraphicsTextItem>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLegend>
@@ -135,6 +137,78 @@ void TestFrameTrk::axesAndTexts()
     QCOMPARE(f.miSaveToFile->text(), u"Сохранить трек в bmp-файл"_qs);
     QCOMPARE(f.miSaveToClipboard->text(), u"Сохранить трек в карман"_qs);
     QCOMPARE(f.Chart->contextMenuPolicy(), Qt::CustomContextMenu);
+}
+
+namespace {
+
+struct DrawnText
+{
+    QString text;
+    QRectF box; // in the view's pixels
+};
+
+// Every text the chart draws, as the view shows it: the axes' mark labels and titles.
+QList<DrawnText> drawnTexts(const QChartView* view)
+{
+    QList<DrawnText> out;
+    for (QGraphicsItem* item : view->scene()->items()) {
+        const auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item);
+        if (text && text->isVisible() && !text->toPlainText().isEmpty())
+            out.append({text->toPlainText().simplified(),
+                        view->mapFromScene(text->sceneBoundingRect()).boundingRect()});
+    }
+    return out;
+}
+
+} // namespace
+
+void TestFrameTrk::axisTextsRead_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<int>("leastPointMarks");
+
+    // The chart tab of the station at its design size, in a window of 800 x 480, and the panel's size.
+    for (const QSize size : {QSize(381, 520), QSize(157, 425), panelSize}) {
+        const int wide = size.width() > 300 ? 4 : 2;
+        for (const int samples : {35000, 150000, 2950})
+            QTest::addRow("%dx%d %d", size.width(), size.height(), samples) << size << samples << wide;
+        QTest::addRow("%dx%d one", size.width(), size.height()) << size << 1 << 2;
+    }
+}
+
+// Enough marks on the point axis to read a position, none of them overlapping, and both titles whole.
+void TestFrameTrk::axisTextsRead()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, samples);
+    QFETCH(int, leastPointMarks);
+    const LocaleScope russian(QLocale(QLocale::Russian, QLocale::Russia));
+    ShownFrame s(size);
+    s.frame.PDrawGraph(trackBytes(tightening(samples)), 0);
+    QCoreApplication::processEvents();
+
+    const QRectF plot = s.frame.Chart->chart()->plotArea();
+    const QRect view = s.frame.Chart->viewport()->rect();
+    const QList<DrawnText> texts = drawnTexts(s.frame.Chart);
+    QList<DrawnText> pointMarks;
+    QStringList titles;
+    for (const DrawnText& t : texts) {
+        QVERIFY2(view.contains(t.box.toAlignedRect()), qPrintable(t.text));
+        bool number = false;
+        QLocale().toDouble(t.text, &number);
+        if (!number)
+            titles << t.text;
+        else if (t.box.top() >= plot.bottom())
+            pointMarks << t;
+    }
+    titles.sort();
+    QCOMPARE(titles, QStringList({u"Момент, Нм"_qs, u"Точки измерения"_qs}));
+    QVERIFY2(pointMarks.size() >= leastPointMarks, qPrintable(QString::number(pointMarks.size())));
+    for (qsizetype i = 0; i < pointMarks.size(); ++i)
+        for (qsizetype j = i + 1; j < pointMarks.size(); ++j)
+            QVERIFY2(!pointMarks[i].box.intersects(pointMarks[j].box),
+                     qPrintable(pointMarks[i].text + u' ' + pointMarks[j].text));
 }
 
 void TestFrameTrk::drawSetsRanges_data()

@@ -9,6 +9,8 @@ class TestFrameTrk : public QObject
 
 private slots:
     void axesAndTexts();
+    void axisTextsRead_data();
+    void axisTextsRead();
     void drawSetsRanges_data();
     void drawSetsRanges();
     void emptyTrackKeepsRange();
