@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -40,6 +41,21 @@ class TestFaults : public QObject
             clock.advanceMs(200);
             QMetaObject::invokeMethod(form->FrmTst1->TimerOpros, "timeout", Qt::DirectConnection);
         }
+        // A timer's tick as the timer runs it: through the error box.
+        static void fire(QTimer* timer) { QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection); }
+        // One tightening as the sensor streams it: `peak` Nm above the zero for a few polls, back to
+        // rest, and the pause over, with the display refreshed every poll as its timer would.
+        void tighten(double peak)
+        {
+            for (const double load : {1.0 + peak, 1.0}) {
+                sensor->setLoadNm(load);
+                for (int i = 0; i < (load > 1 ? 3 : 8); ++i) {
+                    poll();
+                    fire(st().TimerShow);
+                    fire(st().TimerFix);
+                }
+            }
+        }
         // Shows the main window (its first supervision tick runs) and puts rows into the journal,
         // which set-up starts empty.
         void show()
@@ -58,6 +74,61 @@ class TestFaults : public QObject
     };
 
 private slots:
+    // A setting that does not parse raises its error in the timers' work while the sensor streams. The
+    // error box runs its own event loop, in which the timers go on: the readouts follow the sensor, every
+    // tightening is recorded once, and the one error is not stacked box on box.
+    void errorsWhileStreaming_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("upper limit 4O") << "edHiBorder"
+                                        << "4O";
+        QTest::newRow("lower limit abc") << "edLoBorder"
+                                         << "abc";
+        QTest::newRow("pause 1OOO") << "edFxPause"
+                                    << "1OOO";
+    }
+    void errorsWhileStreaming()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        const LocaleScope c(QLocale::c());
+        Bench b;
+        b.sensor->setLoadNm(1.0);
+        b.show();
+        QVERIFY(b.running());
+        b.st().edFxBorder->setText("5");
+        b.st().edFxPause->setText("1000");
+        b.st().findChild<QLineEdit*>(box)->setText(text);
+        const qsizetype rowsBefore = b.journal().size();
+
+        int boxes = 0;
+        QStringList readoutsWhileShown;
+        b.prompts.whileErrorShown = [&](const QString&) {
+            if (++boxes > 1)
+                return;
+            // The operator leaves the box up for two tightenings.
+            b.tighten(30);
+            readoutsWhileShown << b.st().lbValueMax->text();
+            b.sensor->setLoadNm(13.0);
+            b.poll();
+            b.st().PShowValues();
+            readoutsWhileShown << b.st().lbValueCur->text();
+            b.sensor->setLoadNm(1.0);
+            b.tighten(20);
+        };
+        b.tighten(25);
+        QTRY_VERIFY(boxes >= 1);
+        b.tighten(15);
+        QTest::qWait(50);
+
+        QCOMPARE(b.journal().size() - rowsBefore, 4);
+        QCOMPARE(readoutsWhileShown, (QStringList{"30.00", "12.00"}));
+        QCOMPARE(b.prompts.maxErrorDepth, 1);
+        QVERIFY2(boxes <= 4, qPrintable(QString::number(boxes)));
+        QVERIFY(b.prompts.shown.first().text.contains(text));
+    }
+
     void faults_data()
     {
         QTest::addColumn<int>("fault");
