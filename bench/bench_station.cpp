@@ -12,17 +12,22 @@
 #include "link/sim/TighteningProfile.h"
 #include "results/SqliteStore.h"
 #include "station/FrameTst.h"
+#include "station/JournalFile.h"
 #include "station/Station.h"
 #include "tests/support/SilentPrompts.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -163,8 +168,113 @@ void BM_RecordRowWithChart(benchmark::State& state)
     st.PDone();
 }
 
+// The station window as the operator has it, stopped, with no journal.
+struct Window
+{
+    QTemporaryDir dir;
+    ManualClock clock;
+    SimBridge bridge{clock};
+    SilentPrompts prompts;
+    TDM dm{bridge, prompts, clock, dir.filePath("bench.ini")};
+    TFrmTst st{dm, prompts};
+    QPixmap screen;
+
+    Window()
+    {
+        st.resize(1024, 547);
+        st.PInit();
+        st.PStop();
+        screen = QPixmap(st.FrmRep1->size());
+    }
+    ~Window() { st.PDone(); }
+    // What the operator sees next: pending events handled and the journal chart painted.
+    void show()
+    {
+        QCoreApplication::processEvents();
+        st.FrmRep1->render(&screen);
+    }
+};
+
+// Resident memory of the process, in bytes.
+double residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+QString writeJournalFile(const QDir& dir, int rows)
+{
+    JournalModel journal;
+    fillJournal(journal, rows);
+    const QString file = dir.filePath(QStringLiteral("big.torq"));
+    QFile out(file);
+    out.open(QIODevice::WriteOnly);
+    out.write(journalFileBytes(true, QDateTime(QDate(2026, 12, 14), QTime(10, 0)), 50, QStringLiteral("20"),
+                               QStringLiteral("40"), journal.rows()));
+    return file;
+}
+
+// A journal file read, shown in the grid and drawn in the chart, until the operator sees it; memory
+// is what the loaded journal holds above the empty station.
+void BM_LoadJournalFile(benchmark::State& state)
+{
+    Window w;
+    const QString file = writeJournalFile(QDir(w.dir.path()), int(state.range(0)));
+    w.show();
+    const double before = residentBytes();
+    double held = 0;
+    for (auto _ : state) {
+        w.st.PLoadJournal(file);
+        w.show();
+        state.PauseTiming();
+        held = std::max(held, residentBytes() - before);
+        w.st.PUnlockJournal();
+        w.show();
+        state.ResumeTiming();
+    }
+    state.counters["MB_held"] = held / 1e6;
+}
+
+// The last row of a long live journal deleted, and the chart redrawn and painted.
+void BM_DeleteLast(benchmark::State& state)
+{
+    Window w;
+    fillJournal(w.st.station().journal(), int(state.range(0)));
+    w.st.PCalcJournal();
+    w.show();
+    for (auto _ : state) {
+        w.st.sbDeleteLastClick();
+        w.show();
+        state.PauseTiming();
+        w.st.station().journal().append(QStringLiteral("31.25"));
+        w.st.PCalcJournal();
+        w.show();
+        state.ResumeTiming();
+    }
+}
+
+// The unit switched with a long journal loaded: every value converted, the grid and chart redrawn.
+void BM_UnitSwitchLoaded(benchmark::State& state)
+{
+    Window w;
+    w.st.PLoadJournal(writeJournalFile(QDir(w.dir.path()), int(state.range(0))));
+    w.show();
+    bool nm = false;
+    for (auto _ : state) {
+        (nm ? w.st.rbNm : w.st.rbKgsm)->setChecked(true);
+        nm = !nm;
+        w.show();
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_LoadJournalFile)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DeleteLast)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnitSwitchLoaded)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PollingTick)->ArgName("store_writing")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecordRowCore)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecordRowWithChart)->Arg(1000)->Arg(10000)->Iterations(50)->Unit(benchmark::kMillisecond);

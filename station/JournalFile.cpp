@@ -4,10 +4,18 @@
 #include "common/Errors.h"
 #include "common/NumberText.h"
 
+#include <QStringDecoder>
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // No line of a journal file comes near this; a longer one is not a journal file.
 constexpr qint64 kMaxLineBytes = 4096;
+
+// No torque or nominal comes near this. Larger numbers in a file are damage, and their squares would
+// overflow the statistics of even a short journal.
+constexpr double kLargestNumber = 1e9;
 
 } // namespace
 
@@ -41,23 +49,68 @@ JournalFileReader::JournalFileReader(const QString& fileName) : m_fileName(fileN
             QStringLiteral("Не удалось открыть файл \"%1\": %2").arg(fileName, m_file.errorString()));
 }
 
+void JournalFileReader::notJournal(const QString& why) const
+{
+    throw InOutError(QStringLiteral("Файл \"%1\" не является файлом журнала: %2.").arg(m_fileName, why));
+}
+
+void JournalFileReader::badLine(const QString& why) const
+{
+    throw ConversionError(
+        QStringLiteral("Файл \"%1\", строка %2: %3").arg(m_fileName).arg(m_lineNumber).arg(why));
+}
+
 QString JournalFileReader::readLine()
 {
     ++m_lineNumber;
-    if (m_file.atEnd())
+    // readLine(n) reads at most n - 1 bytes: ask for one more than a line may hold. Read first, ask
+    // after: a device such as /dev/zero has no size and counts as at its end before any read.
+    QByteArray line = m_file.readLine(kMaxLineBytes + 2);
+    if (line.isEmpty())
         throw InOutError(
             QStringLiteral("Файл \"%1\" обрывается: нет строки %2.").arg(m_fileName).arg(m_lineNumber));
-    // readLine(n) reads at most n - 1 bytes: ask for one more than a line may hold.
-    QByteArray line = m_file.readLine(kMaxLineBytes + 2);
+    if (m_lineNumber == 1 && (line.startsWith("\xFF\xFE") || line.startsWith("\xFE\xFF")))
+        notJournal(QStringLiteral("текст в кодировке UTF-16, а не UTF-8"));
+    if (line.contains('\0'))
+        notJournal(QStringLiteral("в строке %1 двоичные данные").arg(m_lineNumber));
     if (line.size() > kMaxLineBytes)
-        throw InOutError(QStringLiteral("Файл \"%1\" не является файлом журнала: строка %2 слишком длинная.")
-                             .arg(m_fileName)
-                             .arg(m_lineNumber));
+        notJournal(QStringLiteral("строка %1 слишком длинная").arg(m_lineNumber));
     if (line.endsWith('\n'))
         line.chop(1);
     if (line.endsWith('\r'))
         line.chop(1);
-    return QString::fromUtf8(line);
+    if (line.contains('\r'))
+        notJournal(QStringLiteral("строки разделены знаком CR без LF"));
+    if (m_lineNumber == 1 && line.startsWith("\xEF\xBB\xBF"))
+        line.remove(0, 3); // a byte-order mark some editors put before UTF-8 text
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(line);
+    if (utf8.hasError())
+        notJournal(QStringLiteral("строка %1 не является текстом UTF-8").arg(m_lineNumber));
+    return text;
+}
+
+template <class F> auto JournalFileReader::field(F&& parse)
+{
+    const QString line = readLine();
+    try {
+        return parse(line);
+    } catch (const ConversionError& e) {
+        badLine(errorText(e));
+    }
+}
+
+double JournalFileReader::number(const QString& line, bool required)
+{
+    double v = 0;
+    if (!tryParseReal(line, v)) {
+        if (required)
+            throw ConversionError(QStringLiteral("\"%1\" не является числом").arg(line));
+        return 0;
+    }
+    if (!std::isfinite(v) || std::abs(v) > kLargestNumber)
+        throw ConversionError(QStringLiteral("число \"%1\" вне допустимого диапазона").arg(line));
+    return v;
 }
 
 JournalFileContents readJournalFile(const QString& fileName)
@@ -68,19 +121,33 @@ JournalFileContents readJournalFile(const QString& fileName)
     if (line.startsWith(QLatin1String("EDZM"))) {
         qint32 digit = 0;
         if (line.size() < 5 || !tryParseInteger(line.mid(4, 1), digit))
-            throw ConversionError(
-                QStringLiteral("\"%1\" не является правильной единицей измерения").arg(line));
+            file.badLine(QStringLiteral("\"%1\" не является правильной единицей измерения").arg(line));
         c.edizmNm = digit != 0;
         line = file.readLine();
     }
-    c.saved = textToDateTime(line);
-    c.nominalEdizm = float(parseReal(file.readLine()));
-    c.loBorder = file.readLine();
-    c.hiBorder = file.readLine();
-    const qint32 n = parseInteger(file.readLine());
+    try {
+        c.saved = textToDateTime(line);
+    } catch (const ConversionError& e) {
+        file.badLine(errorText(e));
+    }
+    c.nominalEdizm = float(file.field([&](const QString& l) { return file.number(l, true); }));
+    // Limits are kept as typed; one that is not a number is said when the journal is judged, as for
+    // a limit typed live.
+    const auto limit = [&](const QString& l) {
+        file.number(l, false);
+        return l;
+    };
+    c.loBorder = file.field(limit);
+    c.hiBorder = file.field(limit);
+    const qint32 n = file.field([](const QString& l) { return parseInteger(l); });
     if (n < 0)
-        throw ConversionError(QStringLiteral("Неверное число строк журнала: %1").arg(n));
+        file.badLine(QStringLiteral("неверное число строк журнала: %1").arg(n));
+    c.values.reserve(std::min(n, 1 << 20));
+    const auto value = [&](const QString& l) {
+        file.number(l, true);
+        return l;
+    };
     for (qint32 i = 0; i < n; ++i)
-        c.values.append(file.readLine());
+        c.values.append(file.field(value));
     return c;
 }

@@ -31,14 +31,15 @@ struct JournalFileContents
     QStringList values;
 };
 
-// Reads a whole journal file. A file that cannot be read, ends early or holds a line that does not
-// parse where a number is expected (unit digit, date, nominal, row count) throws the error that says so.
-// Row values are taken as they stand.
+// Reads a whole journal file. A file that cannot be read, ends early, is not a journal file (UTF-16,
+// binary data, CR-only line ends, an endless line) or holds a line that does not parse where a number is
+// expected (unit digit, date, nominal, row count, each row value) throws the error that says so, naming
+// the file and the line. Numbers that are not finite or beyond any torque are refused the same way.
 JournalFileContents readJournalFile(const QString& fileName);
 
-// Reads a journal file line by line for a reader that acts on each line as it comes. A file that ends
-// before the reader is done, or holds a line no journal file has, is an input/output error naming the
-// file; nothing beyond the line asked for is read.
+// Reads a journal file line by line. A file that ends before the reader is done, or holds a line no
+// journal file has, is an input/output error naming the file; nothing beyond the line asked for is
+// read.
 class JournalFileReader
 {
 public:
@@ -47,8 +48,17 @@ public:
 
     // The next line without its line end.
     QString readLine();
+    // The next line handed to `parse`; a conversion error it throws names the file and the line.
+    template <class F> auto field(F&& parse);
+    // A line's number, finite and within any torque, for `field`; with `required` off a line that is not
+    // a number reads as 0 instead of throwing.
+    static double number(const QString& line, bool required);
+    // Throws the conversion error for the line last read.
+    [[noreturn]] void badLine(const QString& why) const;
 
 private:
+    [[noreturn]] void notJournal(const QString& why) const;
+
     QString m_fileName;
     QFile m_file;
     int m_lineNumber = 0;

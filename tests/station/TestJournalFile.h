@@ -188,9 +188,31 @@ private slots:
             << QByteArray("EDZM0\r\n2024-05-17 14:03:09\r\n100.00\r\n1\r\n2\r\nx\r\n") << "x";
         QTest::newRow("EDZM and nothing after") << QByteArray("EDZM\r\n2024-05-17 14:03:09\r\n") << "EDZM";
         QTest::newRow("bad date") << QByteArray("EDZM1\r\n2024-13-17 14:03:09\r\n") << "2024-13-17";
-        QTest::newRow("binary garbage")
-            << QByteArray::fromHex("00ff10fe7f8081c3d4e5f6a7b8c9da0d0a0000ffff") << "";
+        QTest::newRow("binary garbage") << QByteArray::fromHex("00ff10fe7f8081c3d4e5f6a7b8c9da0d0a0000ffff")
+                                        << "не является файлом журнала";
+        QTest::newRow("not UTF-8") << QByteArray("EDZM1\r\n\xC0\xE9\xF3\r\n")
+                                   << "строка 2 не является текстом";
         QTest::newRow("one endless line") << QByteArray(100000, 'x') << "строка 1";
+        QTest::newRow("CR-only line ends")
+            << QByteArray("EDZM1\r2024-05-17 14:03:09\r1.00\r20\r40\r1\r30\r") << "CR без LF";
+        QTest::newRow("UTF-16") << QByteArray("\xFF\xFE") + QByteArray("E\0D\0Z\0M\0001\0\r\0\n\0")
+                                << "UTF-16";
+        QTest::newRow("a link to /dev/zero") << QByteArray("/dev/zero") << "двоичные данные";
+        const QByteArray head("EDZM1\r\n2024-05-17 14:03:09\r\n1.00\r\n20\r\n40\r\n2\r\n30\r\n");
+        QTest::newRow("a row of 1e300") << head + "1e300\r\n"
+                                        << "строка 8: число \"1e300\" вне";
+        QTest::newRow("a row of nan") << head + "nan\r\n"
+                                      << "строка 8: \"nan\" не является числом";
+        QTest::newRow("a row of inf") << head + "inf\r\n"
+                                      << "строка 8";
+        QTest::newRow("a row in the other number format") << head + "30,5\r\n"
+                                                          << "строка 8";
+        QTest::newRow("a nominal of 1e308")
+            << QByteArray("EDZM1\r\n2024-05-17 14:03:09\r\n1e308\r\n20\r\n40\r\n1\r\n30\r\n")
+            << "строка 3: число \"1e308\" вне";
+        QTest::newRow("an upper limit of -1e300")
+            << QByteArray("EDZM1\r\n2024-05-17 14:03:09\r\n1.00\r\n20\r\n-1e300\r\n1\r\n30\r\n")
+            << "строка 5";
     }
     void badFiles()
     {
@@ -204,11 +226,15 @@ private slots:
         f.st->edHiBorder->setText("40");
         f.append("30.00");
         const QString bad = f.dir.filePath("bad.torq");
-        writeBytes(bad, bytes);
+        if (bytes.startsWith("/dev/"))
+            QVERIFY(QFile::link(QString::fromLatin1(bytes), bad));
+        else
+            writeBytes(bad, bytes);
         f.prompts.answers = {bad};
         f.st->sbReportLoad->click();
         QCOMPARE(f.prompts.shown.last().kind, QStringLiteral("error"));
         QVERIFY2(f.prompts.shown.last().text.contains(mentions), qPrintable(f.prompts.shown.last().text));
+        QVERIFY2(f.prompts.shown.last().text.contains(bad), qPrintable(f.prompts.shown.last().text));
         QCOMPARE(f.prompts.texts().size(), 1); // no success message
         const Station& s = f.st->station();
         QVERIFY(!s.JournalLoaded);
