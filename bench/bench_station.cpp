@@ -227,7 +227,8 @@ void BM_LoadJournalFile(benchmark::State& state)
     const double before = residentBytes();
     double held = 0;
     for (auto _ : state) {
-        w.st.PLoadJournal(file);
+        w.st.PLoadJournal(file); // what the load button does, without its dialogs
+        w.st.PCalcJournal();
         w.show();
         state.PauseTiming();
         held = std::max(held, residentBytes() - before);
@@ -261,6 +262,7 @@ void BM_UnitSwitchLoaded(benchmark::State& state)
 {
     Window w;
     w.st.PLoadJournal(writeJournalFile(QDir(w.dir.path()), int(state.range(0))));
+    w.st.PCalcJournal();
     w.show();
     bool nm = false;
     for (auto _ : state) {

@@ -7,10 +7,42 @@
 
 JournalModel::JournalModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void JournalModel::append(JournalEntry entry)
+namespace {
+
+void parseValue(JournalEntry& entry)
 {
     double v = 0;
     entry.value = tryParseReal(entry.text, v) ? v : std::numeric_limits<double>::quiet_NaN();
+}
+
+} // namespace
+
+void JournalModel::append(QList<JournalEntry> entries)
+{
+    if (entries.isEmpty())
+        return;
+    const int n = size();
+    // The empty journal shows one placeholder row, which the first entry takes.
+    const int first = n == 0 ? 1 : n;
+    const int last = n + int(entries.size()) - 1;
+    if (first <= last)
+        beginInsertRows({}, first, last);
+    m_entries.reserve(n + entries.size());
+    m_rows.reserve(n + entries.size());
+    for (JournalEntry& entry : entries) {
+        parseValue(entry);
+        m_rows.append(JournalRow{QString::number(m_rows.size() + 1), entry.text});
+        m_entries.append(std::move(entry));
+    }
+    if (first <= last)
+        endInsertRows();
+    if (n == 0)
+        emit dataChanged(index(0, 0), index(0, 1));
+}
+
+void JournalModel::append(JournalEntry entry)
+{
+    parseValue(entry);
     const int n = size();
     const JournalRow row{QString::number(n + 1), entry.text};
     if (n == 0) {

@@ -42,6 +42,8 @@ public:
     void append(JournalEntry entry);
     // A row with its text only (a file's row, a test's).
     void append(const QString& text) { append(JournalEntry{text, 0, {}, true, {}, {}}); }
+    // Many rows at once (a loaded journal): the views hear of them once, not once a row.
+    void append(QList<JournalEntry> entries);
     void removeLast();
     void clear();
 

@@ -367,8 +367,11 @@ void Station::showJournal(const JournalFileContents& contents, const QString& ti
     setLoadedNote(QStringLiteral(" Загружен: ") +
                   (EdizmNm ? formatGeneral(NominalEdizm) + QStringLiteral(" Нм")
                            : formatFixed(NominalEdizm, 2) + QStringLiteral(" кгсм")));
+    QList<JournalEntry> rows;
+    rows.reserve(contents.values.size());
     for (const QString& value : contents.values)
-        m_journal.append(JournalEntry{value, 0, LoadedDate, EdizmNm, m_loBorder, m_hiBorder});
+        rows.append(JournalEntry{value, 0, LoadedDate, EdizmNm, m_loBorder, m_hiBorder});
+    m_journal.append(std::move(rows));
 
     JournalLoaded = true;
     emit journalLockChanged(true);
