@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 
 namespace {
 
@@ -69,4 +70,42 @@ bool QtPrompts::askText(const QString& caption, const QString& prompt, QString& 
     if (ok)
         text = answer;
     return ok;
+}
+
+namespace {
+
+// A modal progress box: setValue handles pending events, so the timers keep the measurement going.
+class DialogProgress final : public Progress
+{
+public:
+    DialogProgress(QWidget* parent, const QString& text, qint64 total)
+        : m_dialog(text, QStringLiteral("Отмена"), 0, kSteps, parent), m_total(std::max<qint64>(total, 1))
+    {
+        m_dialog.setWindowTitle(ZetraApplication::kTitle);
+        m_dialog.setWindowModality(Qt::ApplicationModal);
+        m_dialog.setMinimumDuration(500);
+        m_dialog.setAutoReset(false);
+        m_dialog.setValue(0);
+    }
+
+    bool advance(qint64 done) override
+    {
+        // Only a changed step reaches the box: each one repaints it and handles events.
+        const int step = int(std::clamp<qint64>(done * kSteps / m_total, 0, kSteps));
+        if (step != m_dialog.value())
+            m_dialog.setValue(step);
+        return !m_dialog.wasCanceled();
+    }
+
+private:
+    static constexpr int kSteps = 1000;
+    QProgressDialog m_dialog;
+    qint64 m_total;
+};
+
+} // namespace
+
+std::unique_ptr<Progress> QtPrompts::startProgress(const QString& text, qint64 total)
+{
+    return std::make_unique<DialogProgress>(m_parent, text, total);
 }

@@ -16,6 +16,7 @@ public:
     QString askSaveFileName(const FileDialogSpec& request) override;
     QString askOpenFileName(const FileDialogSpec& request) override;
     bool askText(const QString& caption, const QString& prompt, QString& text) override;
+    std::unique_ptr<Progress> startProgress(const QString& text, qint64 total) override;
 
 private:
     QWidget* m_parent = nullptr;

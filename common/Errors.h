@@ -27,6 +27,13 @@ public:
     using ZetraError::ZetraError;
 };
 
+// The operator stopped a long piece of work; nothing to report.
+class Cancelled : public std::exception
+{
+public:
+    const char* what() const noexcept override { return "cancelled"; }
+};
+
 // Text of any standard exception, decoded from UTF-8.
 inline QString errorText(const std::exception& e)
 {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 // A file dialog as the program asks for it.
 struct FileDialogSpec
@@ -13,6 +14,15 @@ struct FileDialogSpec
     QString directory; // initial folder; empty: the dialog's own choice
     QString fileName;  // proposed name
     bool confirmOverwrite = true;
+};
+
+// A long piece of work the operator watches and may stop.
+class Progress
+{
+public:
+    virtual ~Progress() = default;
+    // So much of the total is done; false once the operator has asked to stop.
+    virtual bool advance(qint64 done) = 0;
 };
 
 // Everything the program asks or tells the operator in a modal box. The program uses the Qt dialog
@@ -33,4 +43,8 @@ public:
     virtual QString askOpenFileName(const FileDialogSpec& request) = 0;
     // An input box; false when the operator cancels.
     virtual bool askText(const QString& caption, const QString& prompt, QString& text) = 0;
+    // A progress box for work of `total` steps, shown only once the work lasts longer than a moment,
+    // with a button that stops it. Events are handled while it is up, so the measurement goes on. By
+    // default nothing is shown and nothing stops.
+    virtual std::unique_ptr<Progress> startProgress(const QString& text, qint64 total);
 };

@@ -14,6 +14,7 @@
 #include "station/export/SystemServer.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -572,7 +573,13 @@ void TFrmTst::sbReportLoadClick()
     const QString fileName = m_prompts.askOpenFileName(LoadDialog);
     if (fileName.isEmpty())
         return;
-    PLoadJournal(fileName);
+    try {
+        const auto progress = m_prompts.startProgress(QStringLiteral("Загрузка журнала из файла ") + fileName,
+                                                      QFileInfo(fileName).size());
+        m_station.loadJournal(fileName, progress.get());
+    } catch (const Cancelled&) {
+        return; // the station is as it was
+    }
     PCalcJournal();
     m_prompts.information(QStringLiteral("Данные журнала загружены из файла: ") + fileName);
 }

@@ -113,7 +113,7 @@ double JournalFileReader::number(const QString& line, bool required)
     return v;
 }
 
-JournalFileContents readJournalFile(const QString& fileName)
+JournalFileContents readJournalFile(const QString& fileName, Progress* progress)
 {
     JournalFileReader file(fileName);
     JournalFileContents c;
@@ -147,7 +147,12 @@ JournalFileContents readJournalFile(const QString& fileName)
         file.number(l, true);
         return l;
     };
-    for (qint32 i = 0; i < n; ++i)
+    for (qint32 i = 0; i < n; ++i) {
         c.values.append(file.field(value));
+        if (progress && i % 4096 == 4095 && !progress->advance(file.position()))
+            throw Cancelled();
+    }
+    if (progress)
+        progress->advance(file.size());
     return c;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charts/JournalRows.h"
+#include "common/Prompts.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -35,7 +36,8 @@ struct JournalFileContents
 // binary data, CR-only line ends, an endless line) or holds a line that does not parse where a number is
 // expected (unit digit, date, nominal, row count, each row value) throws the error that says so, naming
 // the file and the line. Numbers that are not finite or beyond any torque are refused the same way.
-JournalFileContents readJournalFile(const QString& fileName);
+// `progress`, when given, follows the bytes read; the operator's stop ends the reading with Cancelled.
+JournalFileContents readJournalFile(const QString& fileName, Progress* progress = nullptr);
 
 // Reads a journal file line by line. A file that ends before the reader is done, or holds a line no
 // journal file has, is an input/output error naming the file; nothing beyond the line asked for is
@@ -46,6 +48,9 @@ public:
     // Throws InOutError when the file cannot be opened.
     explicit JournalFileReader(const QString& fileName);
 
+    // Bytes read so far, and the file's size (0 for a device).
+    qint64 position() const { return m_file.pos(); }
+    qint64 size() const { return m_file.size(); }
     // The next line without its line end.
     QString readLine();
     // The next line handed to `parse`; a conversion error it throws names the file and the line.

@@ -339,9 +339,9 @@ void Station::saveJournal(const QString& fileName, const QDateTime& saved) const
                    journalFileBytes(EdizmNm, saved, NominalEdizm, m_loBorder, m_hiBorder, m_journal.rows()));
 }
 
-void Station::loadJournal(const QString& fileName)
+void Station::loadJournal(const QString& fileName, Progress* progress)
 {
-    const JournalFileContents file = readJournalFile(fileName);
+    const JournalFileContents file = readJournalFile(fileName, progress);
     showJournal(file, QFileInfo(fileName).completeBaseName());
     LoadedFileName = fileName;
 }

@@ -10,6 +10,7 @@
 
 class Clock;
 class IniFile;
+class Progress;
 
 // The measurement station without its window: samples in, readouts and verdict out, the recognition of
 // a tightening and its pause, the journal and the loaded-journal view. The window shows what this says
@@ -110,8 +111,9 @@ public:
     // Journal files. Saving writes the journal with the nominal and limits on display. Loading reads the
     // whole file first: a file that fails leaves the station exactly as it was. A loaded file empties the
     // journal, switches to its unit, shows its rows, limits and nominal and enters the read-only view.
+    // With `progress` the reading can be stopped (Cancelled), which leaves the station as it was too.
     void saveJournal(const QString& fileName, const QDateTime& saved) const;
-    void loadJournal(const QString& fileName);
+    void loadJournal(const QString& fileName, Progress* progress = nullptr);
     // Enters the read-only view with journal contents from elsewhere (a file, the archive), exactly as a
     // loaded file does; `title` heads a report of it.
     void showJournal(const JournalFileContents& contents, const QString& title);

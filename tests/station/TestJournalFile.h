@@ -258,6 +258,44 @@ private slots:
         QCOMPARE(values(*f.st), QStringList{"30"});
     }
 
+    // A long file's reading is shown as it goes; stopped half way, it leaves the live journal, limits and
+    // unit as they were and says nothing more.
+    void longLoadShowsProgressAndStops()
+    {
+        const LocaleScope c(QLocale::c());
+        StationFixture f;
+        f.start(50, 2);
+        f.st->edHiBorder->setText("40");
+        f.append("30.00");
+        QByteArray bytes("EDZM0\r\n2024-05-17 14:03:09\r\n1.00\r\n20\r\n45\r\n100000\r\n");
+        for (int i = 0; i < 100000; ++i)
+            bytes += QByteArray::number(20 + i % 50) + "\r\n";
+        const QString file = f.dir.filePath("long.torq");
+        writeBytes(file, bytes);
+
+        f.prompts.stopProgressAt = bytes.size() / 2;
+        f.prompts.answers = {file};
+        f.st->sbReportLoad->click();
+        QVERIFY(f.prompts.progressText.contains(file));
+        QCOMPARE(f.prompts.progressTotal, bytes.size());
+        QVERIFY(!f.prompts.progressSteps.isEmpty());
+        QVERIFY(f.prompts.progressSteps.last() >= bytes.size() / 2);
+        QVERIFY(f.prompts.progressSteps.last() < bytes.size());
+        QVERIFY(f.prompts.texts().isEmpty());
+        QVERIFY(!f.st->station().JournalLoaded);
+        QCOMPARE(values(*f.st), QStringList{"30.00"});
+        QVERIFY(f.st->station().EdizmNm);
+        QCOMPARE(f.st->edHiBorder->text(), QStringLiteral("40"));
+
+        f.prompts.stopProgressAt = -1;
+        f.prompts.answers = {file};
+        f.st->sbReportLoad->click();
+        QCOMPARE(f.prompts.progressSteps.last(), bytes.size());
+        QVERIFY(f.st->station().JournalLoaded);
+        QCOMPARE(f.st->station().journal().size(), 100000);
+        QCOMPARE(f.st->edHiBorder->text(), QStringLiteral("45"));
+    }
+
     void saveEmptyJournalWarns()
     {
         StationFixture f;

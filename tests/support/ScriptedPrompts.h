@@ -5,6 +5,7 @@
 #include <QList>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 // Records every box the code under test would have shown, instead of showing it, and answers file
 // dialogs and input boxes from a script (an empty answer, or none left, is a cancel).
@@ -56,6 +57,25 @@ public:
         return true;
     }
 
+    // Records the work's steps; stops it when `stopProgressAt` is reached.
+    std::unique_ptr<Progress> startProgress(const QString& text, qint64 total) override
+    {
+        progressText = text;
+        progressTotal = total;
+        progressSteps.clear();
+        struct Scripted final : Progress
+        {
+            ScriptedPrompts& prompts;
+            explicit Scripted(ScriptedPrompts& p) : prompts(p) {}
+            bool advance(qint64 done) override
+            {
+                prompts.progressSteps.append(done);
+                return prompts.stopProgressAt < 0 || done < prompts.stopProgressAt;
+            }
+        };
+        return std::make_unique<Scripted>(*this);
+    }
+
     // Only the texts of message boxes, in order.
     QStringList texts() const
     {
@@ -74,6 +94,12 @@ public:
     FileDialogSpec lastFileDialog;
     QString lastPrompt;
     std::function<void(const QString&)> whileErrorShown;
+    // The steps the last progress box was given, its total, and the step at which the operator stops
+    // the work (-1: never).
+    QString progressText;
+    QList<qint64> progressSteps;
+    qint64 progressTotal = 0;
+    qint64 stopProgressAt = -1;
     // The most error boxes that were up at once.
     int maxErrorDepth = 0;
 
