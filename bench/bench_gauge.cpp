@@ -1,6 +1,7 @@
 // What a gauge update costs: a value change (dynamic layer plus showing it) against a full redraw (both
 // layers plus showing them), at the station's small panel size and at a large one, with and without a
-// background picture composed through the mask.
+// background picture composed through the mask. The gauges are set up as the station's: half a turn,
+// five labelled ticks, a caption, zones, no value text, in the station's narrow face.
 #include "bench/BenchMain.h"
 #include "gauge/AnalogMeter.h"
 
@@ -12,10 +13,29 @@
 
 namespace {
 
+// The station's scale for a 50 N·m sensor with two decimals.
+constexpr float kMax = 60;
+
 std::unique_ptr<TAnalogMeter> makeGauge(int w, int h, bool background)
 {
     auto g = std::make_unique<TAnalogMeter>();
+    QFont font(QStringLiteral("Arial Narrow"));
+    font.setPixelSize(12);
+    g->setFont(font);
+    g->setAngularRange(180);
+    g->setCaption(QStringLiteral("Нм"));
+    g->setEnableZoneEvents(false);
+    g->setMax(kMax);
+    g->setHighZoneValue(55);
+    g->setLowZoneValue(50);
+    g->setLowZoneColor(g->Color());
+    g->setOKZoneColor(clYellow);
+    g->setHighZoneColor(clRed);
+    g->setNeedleWidth(3);
     g->setShowTicksScale(true);
+    g->setShowValue(false);
+    g->setTickCount(5);
+    g->setTickDigits(2);
     if (background) {
         QImage picture(w, h, QImage::Format_RGB32);
         for (int y = 0; y < h; ++y)
@@ -46,7 +66,7 @@ void BM_ValueChange(benchmark::State& state)
     }
     float value = 0;
     for (auto _ : state) {
-        value = value > 90 ? 3.7f : value + 7.3f; // every write changes the value
+        value = value > kMax - 8 ? 3.7f : value + 7.3f; // every write changes the value
         g->setValue(value);
     }
     setLabels(state);
@@ -80,7 +100,7 @@ void BM_ValueChangeVsFullRedraw(benchmark::State& state)
     Clock::duration full{};
     float value = 0;
     for (auto _ : state) {
-        value = value > 90 ? 3.7f : value + 7.3f;
+        value = value > kMax - 8 ? 3.7f : value + 7.3f;
         const auto t0 = Clock::now();
         g->setValue(value);
         const auto t1 = Clock::now();
@@ -98,6 +118,23 @@ void BM_ValueChangeVsFullRedraw(benchmark::State& state)
     setLabels(state);
 }
 
+// Placing the labels clear of the caption, the needle at rest, the ticks and each other, which happens
+// whenever the scale, font or layout changes: the station's five, and the most the gauge takes, which
+// cannot all fit and so search the longest.
+void BM_TickLabels(benchmark::State& state)
+{
+    const auto g = makeGauge(int(state.range(0)), int(state.range(1)), false);
+    if (!g) {
+        state.SkipWithError("gauge window not exposed");
+        return;
+    }
+    g->setTickCount(int(state.range(2)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(g->TickLabels());
+    state.SetLabel(std::to_string(state.range(0)) + "x" + std::to_string(state.range(1)) + ", " +
+                   std::to_string(state.range(2)) + " ticks");
+}
+
 void sizes(benchmark::internal::Benchmark* b)
 {
     for (int background : {0, 1}) {
@@ -111,6 +148,12 @@ void sizes(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_ValueChange)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullRedraw)->Apply(sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ValueChangeVsFullRedraw)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TickLabels)
+    ->Args({150, 92, 5})
+    ->Args({150, 92, 100})
+    ->Args({600, 400, 5})
+    ->Args({600, 400, 100})
+    ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {

@@ -72,6 +72,13 @@ void TAnalogMeter::RedrawAll()
 
 void TAnalogMeter::RedrawDynamic()
 {
+    // Called for writes that change what the dial shows: the prepared dial no longer holds.
+    m_prepared.valid = false;
+    redrawValue();
+}
+
+void TAnalogMeter::redrawValue()
+{
     if (FaceBitmap.isNull())
         return;
     DrawDynamic();
@@ -106,7 +113,7 @@ void TAnalogMeter::setValue(float v)
     m_oldValue = o;
     m_value = n;
     emit onChange(this);
-    RedrawDynamic();
+    redrawValue();
     announceValue();
 
     if (!m_enableZoneEvents)
@@ -143,6 +150,9 @@ void TAnalogMeter::setMin(float x)
     const int p = LowZone();
     const int q = HighZone();
     m_min = x;
+    // The value is pulled along before the zones redraw everything; the dial drawn for the old
+    // scale must not show meanwhile.
+    m_prepared.valid = false;
     if (m_value < x)
         setValue(x);
     setLowZone(p);
@@ -162,6 +172,7 @@ void TAnalogMeter::setMax(float x)
     const int p = LowZone();
     const int q = HighZone();
     m_max = x;
+    m_prepared.valid = false;
     if (m_value > x)
         setValue(x);
     setLowZone(p);
@@ -173,6 +184,7 @@ void TAnalogMeter::setLogScale(bool b)
     if (b) {
         if (m_min <= 0)
             m_min = 1;
+        m_prepared.valid = false;
         if (m_value < m_min)
             setValue(m_min);
     }

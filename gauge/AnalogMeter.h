@@ -28,6 +28,10 @@ class QPainter;
 // to the screen, composing it over the background picture through a black-and-white mask when one is
 // shown. Property writes redraw synchronously, so the screen follows each write at once.
 //
+// The part of the dynamic layer that does not depend on the value (the wiped dial, ticks, labels and
+// caption) is kept prepared over a copy of the static layer; a value change copies it back and draws
+// only the needle, knob and value text. Every redraw other than a value change prepares it again.
+//
 // Geometry is in logical pixels. The off-screen images follow the widget's device pixel ratio, so the
 // gauge stays sharp on high-DPI screens.
 class TAnalogMeter : public QWidget
@@ -249,8 +253,10 @@ private:
     QRect valueTextBox(int advance) const;
     QRect captionBox() const;
     QRect captionBox(int advance) const;
+    void keepLabelsClear(QList<TickLabel>& labels) const;
     bool handlerAssigned(void (TAnalogMeter::*signal)(TAnalogMeter*)) const;
     void redraw(Redraw kind);
+    void redrawValue();
     template <typename T> void assign(T& field, T value, Redraw kind);
     bool textShown() const;
     int gaugeWidth() const;
@@ -273,6 +279,10 @@ private:
             int centerX, centerY, innerRadiusX, innerRadiusY, width, height;
             float startAngle;
             QString decimalPoint;
+            // What the labels keep clear of.
+            QString caption;
+            int captionPosition, captionVertAdj, needleWidth, knobSize;
+            bool ticks;
             bool operator==(const Key&) const = default;
         };
         Key key;
@@ -301,6 +311,7 @@ private:
         int advance;
     };
     CachedText cachedText(const QString& text, const QFont& font);
+    void prepareDial();
     void drawZonePies(QPainter& p, bool onMask) const;
     void drawBackdrop();
     void composeOverBackground(const QRegion& region);
@@ -365,6 +376,19 @@ private:
     // Color with the background picture placed on it; part of the static layer, so a value change
     // does not rebuild it.
     QImage BackdropBitmap;
+    // The static layer as the last full redraw left it, and over it the dial as prepared for value
+    // changes (face and mask), with the part of the control the dial covers.
+    QImage StaticFace;
+    QImage StaticMask;
+    QImage PreparedFace;
+    QImage PreparedMask;
+    struct PreparedDial
+    {
+        bool valid = false;
+        QString decimalPoint;
+        QRegion region;
+    };
+    PreparedDial m_prepared;
     std::unique_ptr<LabelCache> m_labelCache;
     std::unique_ptr<ShapeCache> m_shapeCache;
     QHash<QString, CachedText> m_textCache;

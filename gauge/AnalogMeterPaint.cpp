@@ -2,12 +2,19 @@
 //
 // The layout is in whole pixels; shapes are drawn half a pixel in so that those coordinates fall on
 // pixel centres, as the gauge's geometry assumes. Everything the dynamic layer draws again on every
-// value change without wiping it first (ticks, the ring's inner border, the frame, the value text) is
-// drawn without antialiasing, so repeated drawing leaves exactly the same pixels. Antialiased are the
-// zone ring, which is only drawn onto a fresh fill, and the needle, knob, labels and caption, which the
-// dial wipe or the caption's own box clear every time. The mask is kept purely black and white, and while
-// it is in use the face is drawn without antialiasing too, so that face and mask cover the same pixels:
-// otherwise the mask would clip the soft edges and thin dots away.
+// value change without wiping it first (the frame, the value text) is drawn without antialiasing, so
+// repeated drawing leaves exactly the same pixels; so are the ticks and the ring's inner border, which
+// lie on the ring's edge. Antialiased are the zone ring, which is only drawn onto a fresh fill, and the
+// needle, knob, labels and caption, which the copy of the prepared dial (or the caption's own box)
+// clears every time.
+//
+// The prepared dial is the static layer with the dial wipe, inner border, ticks, labels and caption
+// drawn over it, none of which depends on the value. A value change copies it back over the dial's
+// region instead of drawing it all again; any other redraw prepares it anew.
+//
+// The mask is kept purely black and white, and while it is in use the face is drawn without
+// antialiasing too, so that face and mask cover the same pixels: otherwise the mask would clip the soft
+// edges and thin dots away.
 
 #include "gauge/AnalogMeter.h"
 
@@ -17,6 +24,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <optional>
 #ifdef __SSE2__
@@ -131,6 +139,43 @@ void composeRow(const quint32* face, const quint32* mask, const quint32* backdro
         out[i] = (backdrop[i] & ~mask[i]) | (face[i] & mask[i]);
 }
 
+// The device pixels that logical `area` covers at pixel ratio dpr, within the image.
+QRect devicePixels(const QRect& area, const QImage& image)
+{
+    const qreal dpr = image.devicePixelRatio();
+    return QRect(QPoint(int(std::floor(area.left() * dpr)), int(std::floor(area.top() * dpr))),
+                 QPoint(int(std::ceil((area.right() + 1) * dpr)) - 1,
+                        int(std::ceil((area.bottom() + 1) * dpr)) - 1))
+        .intersected(image.rect());
+}
+
+// Copies the pixels of a logical region between two images of one size and format.
+void copyRegion(const QImage& from, QImage& to, const QRegion& region)
+{
+    uchar* const bits = to.bits();
+    const uchar* const source = from.constBits();
+    const qsizetype stride = to.bytesPerLine();
+    const int depth = to.depth() / 8;
+    for (const QRect& area : region) {
+        const QRect pixels = devicePixels(area, to);
+        const size_t bytes = size_t(pixels.width()) * depth;
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+            const qsizetype offset = y * stride + qsizetype(pixels.left()) * depth;
+            std::memcpy(bits + offset, source + offset, bytes);
+        }
+    }
+}
+
+// Makes `image` an image like `like` (size, format, pixel ratio) unless it is one already.
+void shapeLike(QImage& image, const QImage& like)
+{
+    if (image.size() == like.size() && image.format() == like.format() &&
+        image.devicePixelRatio() == like.devicePixelRatio())
+        return;
+    image = QImage(like.size(), like.format());
+    image.setDevicePixelRatio(like.devicePixelRatio());
+}
+
 QFont aliased(QFont font)
 {
     font.setStyleStrategy(QFont::NoAntialias);
@@ -179,6 +224,8 @@ void TAnalogMeter::allocateImages()
     MaskBitmap = make();
     CompositeBitmap = make();
     BackdropBitmap = make();
+    // The copies of the layers are made to measure when first drawn into.
+    m_prepared.valid = false;
 
     // The background picture takes the control's size too; what fits of it stays, and where it has no
     // pixels the gauge's Color shows.
@@ -251,6 +298,15 @@ void TAnalogMeter::DrawStatic()
     }
     if (m_showBackground)
         drawBackdrop();
+
+    // The dial is prepared again from this picture of the static layer.
+    m_prepared.valid = false;
+    shapeLike(StaticFace, FaceBitmap);
+    std::memcpy(StaticFace.bits(), FaceBitmap.constBits(), size_t(FaceBitmap.sizeInBytes()));
+    if (m_showBackground) {
+        shapeLike(StaticMask, MaskBitmap);
+        std::memcpy(StaticMask.bits(), MaskBitmap.constBits(), size_t(MaskBitmap.sizeInBytes()));
+    }
 }
 
 void TAnalogMeter::drawBackdrop()
@@ -318,12 +374,30 @@ const TAnalogMeter::ShapeCache& TAnalogMeter::dialShapes()
 
 const TAnalogMeter::LabelCache& TAnalogMeter::tickLabelCache()
 {
-    // The labels only change with the scale, the font or the layout; shaping their texts again on every
-    // value change would cost more than the rest of the dynamic layer.
-    const LabelCache::Key key{
-        m_min,          m_max,        m_tickCount,   m_tickDigits, m_tickValAbbr,
-        m_logScale,     m_font,       m_centerX,     m_centerY,    m_innerRadiusX,
-        m_innerRadiusY, gaugeWidth(), gaugeHeight(), m_startAngle, QLocale().decimalPoint()};
+    // The labels only change with the scale, the font, the layout or what they keep clear of (caption,
+    // needle, knob, ticks); placing and shaping them again for every change of the dial would cost more
+    // than the rest of it.
+    const LabelCache::Key key{m_min,
+                              m_max,
+                              m_tickCount,
+                              m_tickDigits,
+                              m_tickValAbbr,
+                              m_logScale,
+                              m_font,
+                              m_centerX,
+                              m_centerY,
+                              m_innerRadiusX,
+                              m_innerRadiusY,
+                              gaugeWidth(),
+                              gaugeHeight(),
+                              m_startAngle,
+                              QLocale().decimalPoint(),
+                              m_caption,
+                              int(m_captionPosition),
+                              m_captionVertAdj,
+                              m_needleWidth,
+                              m_knobSize,
+                              m_showTicks};
     if (!m_labelCache || !(m_labelCache->key == key)) {
         m_labelCache = std::make_unique<LabelCache>(LabelCache{key, TickLabels(), {}, {}});
         for (const TickLabel& label : m_labelCache->labels) {
@@ -337,31 +411,42 @@ const TAnalogMeter::LabelCache& TAnalogMeter::tickLabelCache()
     return *m_labelCache;
 }
 
-void TAnalogMeter::DrawDynamic()
+void TAnalogMeter::prepareDial()
 {
-    if (FaceBitmap.isNull())
-        return;
-    QPainter face(&FaceBitmap);
+    // Everything the dynamic layer draws before the needle, none of which depends on the value:
+    // drawn over a copy of the static layer, within the part of the control it covers.
+    const bool labelsShown = m_showTicksScale && m_tickCount > 1;
+    const LabelCache* labels = labelsShown ? &tickLabelCache() : nullptr;
+    const QFont maskFont = aliased(m_font);
+    const QFont faceFont = smooth() ? m_font : maskFont;
+    std::optional<CachedText> caption;
+    if (!m_caption.isEmpty())
+        caption = cachedText(m_caption, faceFont);
+    const QRect captionArea = caption ? captionBox(caption->advance) : QRect();
+
+    QRegion region(QRect(m_centerX - m_innerRadiusX, m_centerY - m_innerRadiusY, 2 * m_innerRadiusX + 1,
+                         2 * m_innerRadiusY + 1)
+                       .normalized()
+                       .adjusted(-3, -3, 3, 3),
+                   QRegion::Ellipse);
+    if (labels)
+        region |= textBounds(faceFont, labels->bounds);
+    if (caption)
+        region |= textBounds(faceFont, captionArea);
+
+    shapeLike(PreparedFace, FaceBitmap);
+    copyRegion(StaticFace, PreparedFace, region);
+    QPainter face(&PreparedFace);
     std::optional<QPainter> mask;
-    if (m_showBackground)
-        mask.emplace(&MaskBitmap);
+    if (m_showBackground) {
+        shapeLike(PreparedMask, MaskBitmap);
+        copyRegion(StaticMask, PreparedMask, region);
+        mask.emplace(&PreparedMask);
+    }
     const QColor color = resolve(m_color);
     const QColor tickColor = resolve(m_tickColor);
-    const QColor fontColor = resolve(m_fontColor);
-    const QColor shadow = resolve(clBtnShadow);
-    const int w = gaugeWidth();
-    const int h = gaugeHeight();
-    const QPoint centre(m_centerX, m_centerY);
-    // What this pass can change, so that only that part is composed and copied to the screen. The
-    // frame and the ring's inner border come out as they were and need no copy.
-    QRegion touched(QRect(m_centerX - m_innerRadiusX, m_centerY - m_innerRadiusY, 2 * m_innerRadiusX + 1,
-                          2 * m_innerRadiusY + 1)
-                        .normalized()
-                        .adjusted(-3, -3, 3, 3),
-                    QRegion::Ellipse);
 
-    // Inner dial: the ring's inner border, then one filled ellipse that wipes the old needle, knob, ticks,
-    // labels and caption.
+    // Inner dial: the ring's inner border, then one filled ellipse.
     const ShapeCache& shapes = dialShapes();
     if (m_showZones)
         face.fillPath(shapes.innerBorder, outlineColor());
@@ -386,10 +471,7 @@ void TAnalogMeter::DrawDynamic()
     }
 
     // Tick labels.
-    const QFont maskFont = aliased(m_font);
-    const QFont faceFont = smooth() ? m_font : maskFont;
-    if (m_showTicksScale && m_tickCount > 1) {
-        const LabelCache& labels = tickLabelCache();
+    if (labels) {
         face.save();
         face.setFont(faceFont);
         face.setPen(tickColor);
@@ -397,33 +479,63 @@ void TAnalogMeter::DrawDynamic()
             mask->setFont(maskFont);
             mask->setPen(Qt::white);
         }
-        for (qsizetype i = 0; i < labels.labels.size(); ++i) {
-            const QPoint topLeft = labels.labels[i].rect.topLeft();
-            face.drawStaticText(topLeft, labels.texts[i]);
+        for (qsizetype i = 0; i < labels->labels.size(); ++i) {
+            const QPoint topLeft = labels->labels[i].rect.topLeft();
+            face.drawStaticText(topLeft, labels->texts[i]);
             if (mask)
-                mask->drawStaticText(topLeft, labels.texts[i]);
+                mask->drawStaticText(topLeft, labels->texts[i]);
         }
         face.restore();
-        touched |= textBounds(faceFont, labels.bounds);
     }
 
     // Caption, on a box of the face colour.
-    if (!m_caption.isEmpty()) {
-        const CachedText caption = cachedText(m_caption, faceFont);
-        const QRect box = captionBox(caption.advance);
-        touched |= textBounds(faceFont, box);
-        face.fillRect(box, color);
+    if (caption) {
+        face.fillRect(captionArea, color);
         face.setFont(faceFont);
-        face.setPen(fontColor);
-        face.drawStaticText(box.topLeft(), caption.text);
+        face.setPen(resolve(m_fontColor));
+        face.drawStaticText(captionArea.topLeft(), caption->text);
         if (mask) {
             // The glyphs are opaque, their box lets the picture through.
-            mask->fillRect(box, Qt::black);
+            mask->fillRect(captionArea, Qt::black);
             mask->setFont(maskFont);
             mask->setPen(Qt::white);
-            mask->drawStaticText(box.topLeft(), caption.text);
+            mask->drawStaticText(captionArea.topLeft(), caption->text);
         }
     }
+
+    m_prepared.valid = true;
+    m_prepared.decimalPoint = QLocale().decimalPoint();
+    m_prepared.region = region;
+}
+
+void TAnalogMeter::DrawDynamic()
+{
+    if (FaceBitmap.isNull())
+        return;
+    // The number texts follow the default locale, which can change without telling the control.
+    if (!m_prepared.valid || m_prepared.decimalPoint != QLocale().decimalPoint())
+        prepareDial();
+    // The prepared dial wipes the old needle, knob, ticks, labels and caption in one copy.
+    copyRegion(PreparedFace, FaceBitmap, m_prepared.region);
+    if (m_showBackground)
+        copyRegion(PreparedMask, MaskBitmap, m_prepared.region);
+
+    QPainter face(&FaceBitmap);
+    std::optional<QPainter> mask;
+    if (m_showBackground)
+        mask.emplace(&MaskBitmap);
+    const QColor color = resolve(m_color);
+    const QColor tickColor = resolve(m_tickColor);
+    const QColor fontColor = resolve(m_fontColor);
+    const QColor shadow = resolve(clBtnShadow);
+    const int w = gaugeWidth();
+    const int h = gaugeHeight();
+    const QPoint centre(m_centerX, m_centerY);
+    const QFont maskFont = aliased(m_font);
+    const ShapeCache& shapes = dialShapes();
+    // What this pass can change, so that only that part is composed and copied to the screen. The
+    // frame comes out as it was and needs no copy.
+    QRegion touched = m_prepared.region;
 
     // The old value text may reach outside the dial; it is erased by drawing it again in the face colour,
     // which leaves the ring and the frame around it alone.
@@ -521,11 +633,7 @@ void TAnalogMeter::composeOverBackground(const QRect& area)
     // The picture where the mask is black, the face where it is white: composite = (backdrop AND NOT
     // mask) OR (face AND mask), done in one pass over the pixels. The backdrop (Color with the picture
     // placed on it) belongs to the static layer, so a value change does not rebuild it.
-    const qreal dpr = FaceBitmap.devicePixelRatio();
-    const QRect pixels = QRect(QPoint(int(std::floor(area.left() * dpr)), int(std::floor(area.top() * dpr))),
-                               QPoint(int(std::ceil((area.right() + 1) * dpr)) - 1,
-                                      int(std::ceil((area.bottom() + 1) * dpr)) - 1))
-                             .intersected(FaceBitmap.rect());
+    const QRect pixels = devicePixels(area, FaceBitmap);
     const int x = pixels.left();
     for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
         composeRow(reinterpret_cast<const quint32*>(FaceBitmap.constScanLine(y)) + x,

@@ -183,6 +183,11 @@ TAnalogMeter* TFrmTst::createMeter(QFrame* panel)
                                    panel->frameWidth());
     }
     layout->addWidget(meter);
+    // A narrow face at 12 pixels: five labels of up to six characters and the unit fit side by side on
+    // the small dial ("Arial Narrow" is Liberation Sans Narrow where Arial itself is not installed).
+    QFont font(QStringLiteral("Arial Narrow"));
+    font.setPixelSize(12);
+    meter->setFont(font);
     meter->setAngularRange(180);
     meter->setCaption(QStringLiteral("Нм"));
     meter->setEnableZoneEvents(false);

@@ -209,17 +209,21 @@ void TestAnalogMeterGeometry::tickLabels_data()
     QTest::addColumn<double>("fy");
 
     const QString ticks11 = QStringLiteral("ShowTicksScale=1");
-    QTest::newRow("45: starts at anchor, bottom on it") << ticks11 << 0 << "0.0" << 0.0 << 1.0;
+    // The needle at rest crosses the first label, which moves off it: the rule at the start angle is
+    // seen on a full turn, whose scale starts straight down.
+    const QString turn = QStringLiteral("AngularRange=360;TickCount=9");
+    QTest::newRow("45: starts at anchor, bottom on it") << turn << 1 << "12.5" << 0.0 << 1.0;
     QTest::newRow("72: left side, sliding") << ticks11 << 1 << "10.0" << 0.0 << 0.7;
     QTest::newRow("180: centred below") << ticks11 << 5 << "50.0" << 0.5 << 0.0;
     QTest::newRow("234: right side, sliding") << ticks11 << 7 << "70.0" << 1.0 << 0.1;
     QTest::newRow("315: ends at anchor") << ticks11 << 10 << "100.0" << 1.0 << 1.0;
     const QString half = QStringLiteral("AngularRange=180;TickCount=3;TickDigits=0");
-    QTest::newRow("90: centred vertically, right of anchor") << half << 0 << "0" << 0.0 << 0.5;
+    QTest::newRow("90: centred vertically, right of anchor")
+        << "AngularRange=360;TickCount=5;TickDigits=0" << 1 << "25" << 0.0 << 0.5;
     QTest::newRow("180 of 180: centred below") << half << 1 << "50" << 0.5 << 0.0;
     QTest::newRow("270: centred vertically, left of anchor") << half << 2 << "100" << 1.0 << 0.5;
     const QString log = QStringLiteral("LogScale=1;Max=1000;TickCount=4");
-    QTest::newRow("log 1") << log << 0 << "1.0" << 0.0 << 1.0;
+    QTest::newRow("log 2.4 at 45") << log + ";AngularRange=360;TickCount=9" << 1 << "2.4" << 0.0 << 1.0;
     QTest::newRow("log 10 at 135") << log << 1 << "10.0" << 0.0 << 0.0;
     QTest::newRow("log 100 at 225") << log << 2 << "100.0" << 1.0 << 0.0;
     QTest::newRow("log 1000") << log << 3 << "1000.0" << 1.0 << 1.0;
@@ -236,6 +240,10 @@ void TestAnalogMeterGeometry::tickLabels()
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(12);
     g.setFont(font);
+    // The rule alone: no tick lines or caption for a label to keep clear of (labels stand a pixel off
+    // their ticks' ends, which the rule does not leave).
+    g.setShowTicks(false);
+    g.setCaption(QString());
     QVERIFY(run(g, setup));
     QVERIFY(showAt(g, 300, 280));
 

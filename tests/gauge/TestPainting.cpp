@@ -292,6 +292,50 @@ void TestAnalogMeterPainting::valueChangesLeaveNoTrace()
     QCOMPARE(render(g), before);
 }
 
+void TestAnalogMeterPainting::valueChangeAfterDialWrite_data()
+{
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<bool>("background");
+    for (const bool background : {false, true}) {
+        const char* over = background ? ", with background" : "";
+        QTest::addRow("Caption%s", over) << "Caption=Нм" << background;
+        QTest::addRow("TickColor%s", over) << "TickColor=32768" << background;
+        QTest::addRow("TickCount%s", over) << "TickCount=4" << background;
+    }
+}
+
+void TestAnalogMeterPainting::valueChangeAfterDialWrite()
+{
+    // A value change copies the dial (ticks, labels, caption) as last prepared; a write that changes
+    // the dial without a full redraw must still show through every value change after it: the picture
+    // is the one of a gauge set up that way from the start.
+    QFETCH(QString, write);
+    QFETCH(bool, background);
+    QImage picture(200, 150, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const auto setUp = [&](TAnalogMeter& g) {
+        useTestColours(g);
+        g.setShowTicksScale(true);
+        if (background) {
+            g.setBackGround(picture);
+            g.setShowBackground(true);
+        }
+    };
+    TAnalogMeter g;
+    setUp(g);
+    QVERIFY(showAt(g, 200, 150));
+    g.setValue(30);
+    QVERIFY(run(g, write));
+    g.setValue(60);
+
+    TAnalogMeter fresh;
+    setUp(fresh);
+    QVERIFY(run(fresh, write));
+    fresh.setValue(60);
+    QVERIFY(showAt(fresh, 200, 150));
+    QCOMPARE(render(g), render(fresh));
+}
+
 void TestAnalogMeterPainting::backgroundThroughTheMask_data()
 {
     QTest::addColumn<bool>("transparent");

@@ -22,6 +22,8 @@ private slots:
     void logScaleLabels();
     void valueChangesLeaveNoTrace_data();
     void valueChangesLeaveNoTrace();
+    void valueChangeAfterDialWrite_data();
+    void valueChangeAfterDialWrite();
     void backgroundThroughTheMask_data();
     void backgroundThroughTheMask();
     void captionOverBackground();

@@ -1,4 +1,5 @@
 #include "tests/station/TestFixation.h"
+#include "tests/station/TestGaugeScales.h"
 #include "tests/station/TestJournal.h"
 #include "tests/station/TestJournalFile.h"
 #include "tests/station/TestLayout.h"
@@ -6,4 +7,5 @@
 #include "tests/station/TestStationCore.h"
 #include "tests/support/TestMain.h"
 
-ZETRA_TEST_MAIN(TestStationCore, TestMeasurement, TestFixation, TestJournal, TestJournalFile, TestLayout)
+ZETRA_TEST_MAIN(TestStationCore, TestMeasurement, TestFixation, TestJournal, TestJournalFile, TestLayout,
+                TestGaugeScales)
