@@ -254,8 +254,9 @@ void JournalPlot::append(const QColor& color, const QString& label, bool outOfBa
     QStaticText text(label);
     text.setTextFormat(Qt::PlainText);
     text.prepare(QTransform(), labelFont());
-    m_widestLabel = std::max(m_widestLabel, text.size().width());
-    m_marks.push_back({color.rgba(), outOfBand, std::move(text)});
+    const qreal width = text.size().width();
+    m_widestLabel = std::max(m_widestLabel, width);
+    m_marks.push_back({color.rgba(), outOfBand, width, std::move(text)});
 }
 
 void JournalPlot::clear()
@@ -361,11 +362,10 @@ std::vector<JournalPlot::Placed> JournalPlot::placeLabels(const QList<QPointF>& 
             return !onFrame && !(i > 0 && crosses(centres[std::size_t(i - 1)], at, text)) &&
                    !(i + 1 < n && crosses(at, centres[std::size_t(i + 1)], text));
         };
-        const auto places =
-            labelPlaces(at, QSizeF(mark.label.size().width() + 2 * kLabelGap, height), area, mustShow);
+        const auto places = labelPlaces(at, QSizeF(mark.width + 2 * kLabelGap, height), area, mustShow);
         const QRectF* chosen = nullptr;
         for (const QRectF& box : places)
-            if (!chosen && taken.isFree(box) && clear(box))
+            if (!chosen && clear(box) && taken.isFree(box))
                 chosen = &box;
         for (const QRectF& box : places)
             if (!chosen && mustShow && taken.isFree(box))

@@ -96,6 +96,7 @@ private:
     {
         QRgb color;
         bool outOfBand;
+        qreal width; // of the label's text
         QStaticText label;
     };
 
