@@ -341,35 +341,54 @@ std::vector<JournalPlot::Placed> JournalPlot::placeLabels(const QList<QPointF>& 
     Occupancy taken(area, QSizeF(m_widestLabel + 2 * kLabelGap, height));
     // A diamond whose corner only grazes a label's box hides nothing of it.
     const qreal reach = kMarkerRadius - 1;
+    // The line as a paint strokes it, a few points per pixel column whatever the journal's length,
+    // their x never decreasing: a box is checked against the few segments across its width.
+    const QList<QPointF> line = linePoints(1);
+    const auto linesAcross = [&](const QRectF& box) {
+        const auto byX = [](const QPointF& p, qreal x) { return p.x() < x; };
+        auto from = std::lower_bound(line.cbegin(), line.cend(), box.left(), byX);
+        const auto to = std::lower_bound(from, line.cend(), box.right(), byX);
+        if (from != line.cbegin())
+            --from;
+        int count = 0;
+        for (auto it = from; it != to && it + 1 != line.cend(); ++it)
+            count += crosses(*it, *(it + 1), box) ? 1 : 0;
+        return count;
+    };
 
     // A label shows only where it overlaps no label already placed. Other labels show only above their
     // diamond (below it at the chart's top edge), and only where they cover no other diamond: in a
     // dense stretch of the journal a label over the points is neither readable nor clearly theirs.
     // The last point's label and those of the points outside the band show wherever there is room by
     // their diamond: above, below, right or left, in that order, the first place that covers no other
-    // diamond if there is one. A point outside the band usually tops a spike of the line, often at the
-    // plot's edge, so its label keeps off the point's own line and off the plot's frame as well.
+    // diamond, or else the one that covers fewest. A point outside the band usually tops a spike of
+    // the line, often at the plot's edge, so its label keeps off the line and off the plot's frame as
+    // well, crossing as few lines as it can where it cannot.
     const auto tryPlace = [&](qsizetype i, bool mustShow) {
         const Mark& mark = m_marks[std::size_t(i)];
         const QPointF at = centres[std::size_t(i)];
-        const auto clear = [&](const QRectF& box) {
-            if (diamonds.othersNear(box, reach, at) != 0)
-                return false;
-            if (!mark.outOfBand)
-                return true;
-            const QRectF text = box.adjusted(kLabelGap, 1, -kLabelGap, -1);
-            const bool onFrame = text.intersects(place.plot) && !place.plot.contains(text);
-            return !onFrame && !(i > 0 && crosses(centres[std::size_t(i - 1)], at, text)) &&
-                   !(i + 1 < n && crosses(at, centres[std::size_t(i + 1)], text));
+        // What the label would cover there: a diamond counts as much as three strokes of the line.
+        const auto covered = [&](const QRectF& box) {
+            int cost = 3 * int(std::min<quint32>(diamonds.othersNear(box, reach, at), 1000));
+            if (mark.outOfBand) {
+                const QRectF text = box.adjusted(kLabelGap, 1, -kLabelGap, -1);
+                const bool onFrame = text.intersects(place.plot) && !place.plot.contains(text);
+                cost += linesAcross(text) + (onFrame ? 1 : 0);
+            }
+            return cost;
         };
         const auto places = labelPlaces(at, QSizeF(mark.width + 2 * kLabelGap, height), area, mustShow);
         const QRectF* chosen = nullptr;
-        for (const QRectF& box : places)
-            if (!chosen && clear(box) && taken.isFree(box))
+        int least = 0;
+        for (const QRectF& box : places) {
+            if (chosen && least == 0)
+                break;
+            const int cost = covered(box);
+            if ((mustShow || cost == 0) && (!chosen || cost < least) && taken.isFree(box)) {
                 chosen = &box;
-        for (const QRectF& box : places)
-            if (!chosen && mustShow && taken.isFree(box))
-                chosen = &box;
+                least = cost;
+            }
+        }
         if (chosen) {
             taken.take(*chosen);
             placed.push_back({int(i), *chosen});
