@@ -1,7 +1,8 @@
 // Cost of the track chart at the station's largest track (150000 samples, 600000 bytes): drawing it
 // and painting it the first time, against handing every point to the series; and writing its track
 // file. Cost of the journal chart when a tightening adds a row to a long journal, against redrawing
-// it whole.
+// it whole; of painting a journal of 100000 rows, its value labels placed so that none overlaps; and of
+// placing those labels alone.
 #include "bench/BenchMain.h"
 #include "charts/FrameRep.h"
 #include "charts/FrameTrk.h"
@@ -204,6 +205,34 @@ void BM_JournalRedrawAndPaint(benchmark::State& state)
     }
 }
 BENCHMARK(BM_JournalRedrawAndPaint)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A drawn journal painted again (a resize, the window uncovered, the report's picture): the line, every
+// diamond, and the labels chosen so that none overlaps another.
+void BM_JournalPaint(benchmark::State& state)
+{
+    ShownJournal s;
+    s.frame.PDrawJournal(journalRows(int(state.range(0))), 20, 30);
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        const QPixmap picture = s.frame.picture();
+        benchmark::DoNotOptimize(picture.cacheKey());
+    }
+    state.counters["labels"] = double(s.frame.placedLabels().size());
+}
+BENCHMARK(BM_JournalPaint)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The labels' places alone, as each paint chooses them.
+void BM_JournalLabelPlacement(benchmark::State& state)
+{
+    ShownJournal s;
+    s.frame.PDrawJournal(journalRows(int(state.range(0))), 20, 30);
+    QCoreApplication::processEvents();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s.frame.placedLabels().size());
+    state.counters["labels"] = double(s.frame.placedLabels().size());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_JournalLabelPlacement)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

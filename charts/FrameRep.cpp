@@ -106,7 +106,9 @@ TFrmRep::TFrmRep(Prompts& prompts, QWidget* parent)
     miSaveToClipboard = menu.saveToClipboard;
     spdRep = pictureSaveDialog();
 
+    // The labels stay within the chart, the diamonds within the plot: both move the item's bounds.
     connect(chart, &QChart::plotAreaChanged, this, [this] { m_plot->refresh(); });
+    connect(chart, &QGraphicsWidget::geometryChanged, this, [this] { m_plot->refresh(); });
     updateRanges();
 
     Rep = std::make_unique<zetra::report::Report>();
@@ -128,10 +130,10 @@ void TFrmRep::setValueAxisTitle(const QString& title)
     m_valueAxis->setTitleText(title);
 }
 
-void TFrmRep::addPoint(double x, double y, const QColor& color)
+void TFrmRep::addPoint(double x, double y, bool outOfBand)
 {
     serMain->append(x, y);
-    m_plot->append(color, formatGeneral(y, 9));
+    m_plot->append(outOfBand ? kOutside : kInside, formatGeneral(y, 9), outOfBand);
 }
 
 void TFrmRep::removePoints()
@@ -163,7 +165,7 @@ void TFrmRep::PDrawJournal(const JournalRows& rows, double lo, double hi)
                              std::equal(m_drawn.cbegin(), m_drawn.cend(), rows.cbegin());
     if (oneRowAdded) {
         const double v = parseReal(rows.last().value);
-        addPoint(n, v, (v < lo || v > hi) ? kOutside : kInside);
+        addPoint(n, v, v < lo || v > hi);
         m_drawn = rows;
         updateRanges();
         updateStatistics(lo, hi);
@@ -180,7 +182,7 @@ void TFrmRep::PDrawJournal(const JournalRows& rows, double lo, double hi)
     try {
         for (int i = 0; i < n; ++i) {
             const double v = parseReal(rows[i].value);
-            addPoint(i + 1, v, (v < lo || v > hi) ? kOutside : kInside);
+            addPoint(i + 1, v, v < lo || v > hi);
             m_drawn.append(rows[i]);
         }
     } catch (...) {
@@ -264,6 +266,11 @@ QList<QColor> TFrmRep::pointColors() const
 QStringList TFrmRep::labelTexts() const
 {
     return m_plot->labels();
+}
+
+QList<JournalLabel> TFrmRep::placedLabels() const
+{
+    return m_plot->placedLabels();
 }
 
 QList<QPointF> TFrmRep::linePoints() const
@@ -377,26 +384,29 @@ void TFrmRep::RepGetValue(const QString& ParName, QVariant& ParValue)
     }
 }
 
-QImage TFrmRep::reportPicture(const QSize& hiddenSize) const
+QImage TFrmRep::reportPicture(const QSize& boxSize) const
 {
-    if (Chart->isVisible() && Chart->width() > 1 && Chart->height() > 1)
-        return picture().toImage();
-    // A hidden view does not lay its chart out; the chart is laid out at the wanted size for the
-    // moment of drawing its scene, then given back its own geometry.
+    // Whatever size the chart has on the screen (or none, hidden on another tab page), it is laid out at
+    // the box's size for the moment of drawing its scene, then given back its own geometry. At the
+    // box's size its labels keep the size they have on the screen, relative to the page.
+    constexpr int kPixelsPerUnit = 3; // 288 per inch
     QChart* chart = Chart->chart();
     const QRectF own = chart->geometry();
-    const QSize size = hiddenSize.expandedTo(QSize(1, 1));
+    const QSize size = boxSize.expandedTo(QSize(1, 1));
     chart->setGeometry(QRectF(QPointF(0, 0), size));
     chart->layout()->activate();
-    QImage picture(size, QImage::Format_RGB32);
+    QImage picture(size * kPixelsPerUnit, QImage::Format_RGB32);
+    picture.setDevicePixelRatio(kPixelsPerUnit);
     picture.fill(Qt::white);
     {
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
-        chart->scene()->render(&painter, QRectF(picture.rect()), chart->geometry());
+        chart->scene()->render(&painter, QRectF(QPointF(0, 0), size), chart->geometry());
     }
     chart->setGeometry(own);
     chart->layout()->activate();
+    // A plain bitmap for the report, which stretches it over the box.
+    picture.setDevicePixelRatio(1);
     return picture;
 }

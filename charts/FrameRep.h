@@ -1,5 +1,6 @@
 #pragma once
 
+#include "charts/JournalPlot.h"
 #include "charts/JournalRows.h"
 #include "charts/report/PageModel.h"
 #include "charts/report/Report.h"
@@ -15,7 +16,6 @@
 
 class QAction;
 class QChartView;
-class JournalPlot;
 class QLineSeries;
 class QMenu;
 class QValueAxis;
@@ -49,6 +49,9 @@ public:
     int pointCount() const;
     QList<QColor> pointColors() const;
     QStringList labelTexts() const;
+    // The value labels as the chart paints them at its present size; crowded ones give way (see
+    // JournalPlot), and a point's value is always its diamond's tooltip.
+    QList<JournalLabel> placedLabels() const;
     // Positions of the lower, upper and middle lines; empty while they are hidden.
     QList<double> linePositions() const;
     // The points the line is stroked through on the screen, in the chart's coordinates.
@@ -99,16 +102,18 @@ public:
     // Shows a prepared report: the preview window, modal. Tests put their own function here.
     std::function<void(const zetra::report::PreparedReport&)> showPreview;
 
-    // The chart for the report: as drawn now when it is on the screen; when it is hidden (another tab
-    // page, never shown) drawn at `hiddenSize` instead of whatever size a hidden widget happens to have.
-    QImage reportPicture(const QSize& hiddenSize) const;
+    // The chart for the report's picture box of `boxSize` layout units (1/96 inch): laid out at that
+    // size, so it has the box's proportions and is not distorted when the report stretches it over the
+    // box, and drawn at three pixels to the unit, sharp on paper. The chart on the screen keeps its own
+    // size and layout.
+    QImage reportPicture(const QSize& boxSize) const;
 
 public slots:
     void miSaveToFileClick();
     void miSaveToClipboardClick();
 
 private:
-    void addPoint(double x, double y, const QColor& color);
+    void addPoint(double x, double y, bool outOfBand);
     // Points, marks, labels and band lines go; the statistics stay.
     void removePoints();
     void hideLines();

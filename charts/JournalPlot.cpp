@@ -4,8 +4,11 @@
 
 #include <QChart>
 #include <QFontMetricsF>
+#include <QGraphicsSceneHoverEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QValueAxis>
+#include <QVarLengthArray>
 #include <QXYSeries>
 #include <algorithm>
 #include <cmath>
@@ -14,6 +17,10 @@ namespace {
 
 constexpr qreal kMarkerRadius = 6; // from the centre to each corner of the diamond
 constexpr int kLabelPixels = 16;
+// Blank on either side of a label's text: two neighbours never read as one number.
+constexpr qreal kLabelGap = 2;
+// Labels keep this far off the chart's edge.
+constexpr qreal kEdgeInset = 1;
 
 QFont labelFont()
 {
@@ -28,6 +35,156 @@ qreal labelHeight()
     const QFontMetricsF metrics(labelFont());
     return std::ceil(metrics.ascent() + metrics.descent());
 }
+
+// The places for a label of `size` by the diamond centred at `at`, best first, all within `area`:
+// centred above the diamond, its bottom edge on the diamond's top corner, or below it, its top edge on
+// the bottom corner, when there is no room above; with `anySide` below, to the right and to the left as
+// well, wherever they fit. Above and below are moved sideways into the area at its edges.
+QVarLengthArray<QRectF, 4> labelPlaces(QPointF at, QSizeF size, const QRectF& area, bool anySide)
+{
+    const qreal w = size.width();
+    const qreal h = size.height();
+    const qreal centred = std::clamp(at.x() - w / 2, area.left(), std::max(area.left(), area.right() - w));
+    const qreal middle = std::clamp(at.y() - h / 2, area.top(), std::max(area.top(), area.bottom() - h));
+    const QRectF above(centred, at.y() - kMarkerRadius - h, w, h);
+    const QRectF sides[] = {
+        above,
+        QRectF(centred, at.y() + kMarkerRadius, w, h),
+        QRectF(at.x() + kMarkerRadius, middle, w, h),
+        QRectF(at.x() - kMarkerRadius - w, middle, w, h),
+    };
+    QVarLengthArray<QRectF, 4> places;
+    for (std::size_t k = 0; k < (anySide ? 4 : 2) && (anySide || places.isEmpty()); ++k)
+        if (area.contains(sides[k]))
+            places.append(sides[k]);
+    if (places.isEmpty()) // a chart too small for a label anywhere by its diamond: as near above as it can
+        places.append(above.translated(
+            0, std::clamp(above.top(), area.top(), std::max(area.top(), area.bottom() - h)) - above.top()));
+    return places;
+}
+
+// Whether the segment from a to b passes through the box (clipped against it, Liang-Barsky).
+bool crosses(QPointF a, QPointF b, const QRectF& box)
+{
+    const double d[2] = {b.x() - a.x(), b.y() - a.y()};
+    const double p[4] = {-d[0], d[0], -d[1], d[1]};
+    const double q[4] = {a.x() - box.left(), box.right() - a.x(), a.y() - box.top(), box.bottom() - a.y()};
+    double t0 = 0, t1 = 1;
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0) {
+            if (q[k] < 0)
+                return false;
+        } else if (p[k] < 0) {
+            t0 = std::max(t0, q[k] / p[k]);
+        } else {
+            t1 = std::min(t1, q[k] / p[k]);
+        }
+    }
+    return t0 < t1;
+}
+
+// The boxes placed so far, filed under the cells of a grid whose cells are at least as large as any
+// box: a box meets at most four cells, and a new one is checked only against the boxes filed there,
+// of which few fit in a cell. Placing labels thus costs the same per point however many there are.
+class Occupancy
+{
+public:
+    Occupancy(const QRectF& area, QSizeF cell)
+        : m_area(area), m_cell(std::max<qreal>(cell.width(), 1), std::max<qreal>(cell.height(), 1)),
+          m_columns(std::max(1, int(std::ceil(area.width() / m_cell.width())))),
+          m_rows(std::max(1, int(std::ceil(area.height() / m_cell.height())))),
+          m_cells(std::size_t(m_columns) * std::size_t(m_rows))
+    {}
+
+    bool isFree(const QRectF& box) const
+    {
+        bool free = true;
+        forCells(box, [&](const std::vector<QRectF>& cell) {
+            free = free && std::none_of(cell.begin(), cell.end(),
+                                        [&](const QRectF& other) { return other.intersects(box); });
+        });
+        return free;
+    }
+
+    void take(const QRectF& box)
+    {
+        forCells(box, [&](std::vector<QRectF>& cell) { cell.push_back(box); });
+    }
+
+private:
+    int column(qreal x) const
+    {
+        return std::clamp(int((x - m_area.left()) / m_cell.width()), 0, m_columns - 1);
+    }
+    int row(qreal y) const { return std::clamp(int((y - m_area.top()) / m_cell.height()), 0, m_rows - 1); }
+
+    template <class Self, class F> static void visit(Self& self, const QRectF& box, F&& f)
+    {
+        for (int r = self.row(box.top()); r <= self.row(box.bottom()); ++r)
+            for (int c = self.column(box.left()); c <= self.column(box.right()); ++c)
+                f(self.m_cells[std::size_t(r) * std::size_t(self.m_columns) + std::size_t(c)]);
+    }
+    template <class F> void forCells(const QRectF& box, F&& f) const { visit(*this, box, f); }
+    template <class F> void forCells(const QRectF& box, F&& f) { visit(*this, box, f); }
+
+    QRectF m_area;
+    QSizeF m_cell;
+    int m_columns;
+    int m_rows;
+    std::vector<std::vector<QRectF>> m_cells;
+};
+
+// How many diamond centres lie in a rectangle, from a table of running sums over the pixels of the
+// labels' area: built once per paint, answered in constant time however many points there are.
+class DiamondCounts
+{
+public:
+    DiamondCounts(const QRectF& area, const std::vector<QPointF>& centres)
+        : m_origin(area.topLeft()), m_width(std::max(1, int(std::ceil(area.width())))),
+          m_height(std::max(1, int(std::ceil(area.height())))),
+          m_sums(std::size_t(m_width + 1) * std::size_t(m_height + 1), 0)
+    {
+        for (const QPointF& c : centres) {
+            const QPoint p = pixel(c);
+            if (p.x() >= 0 && p.x() < m_width && p.y() >= 0 && p.y() < m_height)
+                ++at(p.x() + 1, p.y() + 1);
+        }
+        for (int y = 1; y <= m_height; ++y)
+            for (int x = 1; x <= m_width; ++x)
+                at(x, y) += at(x - 1, y) + at(x, y - 1) - at(x - 1, y - 1);
+    }
+
+    // The diamonds within `box` widened by `margin`, not counting the one centred at `own`.
+    quint32 othersNear(const QRectF& box, qreal margin, QPointF own) const
+    {
+        const QPoint from = pixel(box.topLeft() - QPointF(margin, margin));
+        const QPoint to = pixel(box.bottomRight() + QPointF(margin, margin));
+        const int x0 = std::max(from.x(), 0), y0 = std::max(from.y(), 0);
+        const int x1 = std::min(to.x(), m_width - 1), y1 = std::min(to.y(), m_height - 1);
+        if (x0 > x1 || y0 > y1)
+            return 0;
+        const quint32 all = at(x1 + 1, y1 + 1) - at(x0, y1 + 1) - at(x1 + 1, y0) + at(x0, y0);
+        const QPoint o = pixel(own);
+        const bool ownInside = o.x() >= x0 && o.x() <= x1 && o.y() >= y0 && o.y() <= y1;
+        return all - (ownInside ? 1 : 0);
+    }
+
+private:
+    QPoint pixel(QPointF p) const
+    {
+        return QPoint(int(std::floor(p.x() - m_origin.x())), int(std::floor(p.y() - m_origin.y())));
+    }
+    quint32& at(int x, int y) { return m_sums[std::size_t(y) * std::size_t(m_width + 1) + std::size_t(x)]; }
+    quint32 at(int x, int y) const
+    {
+        return m_sums[std::size_t(y) * std::size_t(m_width + 1) + std::size_t(x)];
+    }
+
+    QPointF m_origin;
+    int m_width;
+    int m_height;
+    std::vector<quint32> m_sums;
+};
 
 } // namespace
 
@@ -88,21 +245,25 @@ const MarkerSprites::Sprite& MarkerSprites::sprite(QRgb color, QPointF fraction)
 JournalPlot::JournalPlot(QChart* chart, const QXYSeries* points, const QValueAxis* xAxis,
                          const QValueAxis* yAxis)
     : QGraphicsItem(chart), m_chart(chart), m_points(points), m_xAxis(xAxis), m_yAxis(yAxis)
-{}
+{
+    setAcceptHoverEvents(true);
+}
 
-void JournalPlot::append(const QColor& color, const QString& label)
+void JournalPlot::append(const QColor& color, const QString& label, bool outOfBand)
 {
     QStaticText text(label);
     text.setTextFormat(Qt::PlainText);
     text.prepare(QTransform(), labelFont());
-    m_widestLabel = std::max(m_widestLabel, text.size().width());
-    m_marks.push_back({color.rgba(), std::move(text)});
+    const qreal width = text.size().width();
+    m_widestLabel = std::max(m_widestLabel, width);
+    m_marks.push_back({color.rgba(), outOfBand, width, std::move(text)});
 }
 
 void JournalPlot::clear()
 {
     m_marks.clear();
     m_widestLabel = 0;
+    setToolTip(QString());
 }
 
 QList<QColor> JournalPlot::colors() const
@@ -121,12 +282,17 @@ QStringList JournalPlot::labels() const
     return out;
 }
 
+bool JournalPlot::drawable() const
+{
+    return !m_chart->plotArea().isEmpty() && m_xAxis->max() > m_xAxis->min() &&
+           m_yAxis->max() > m_yAxis->min();
+}
+
 QRectF JournalPlot::bounds() const
 {
-    // The plot, and room for the marks of points on its edges.
-    const qreal side = std::max(kMarkerRadius, m_widestLabel / 2) + 1;
-    const qreal above = kMarkerRadius + labelHeight() + 1;
-    return m_chart->plotArea().adjusted(-side, -above, side, kMarkerRadius + 1);
+    // The chart, within which the labels stay, and the plot with room for the diamonds on its edges.
+    const qreal room = kMarkerRadius + 1;
+    return m_chart->rect().united(m_chart->plotArea().adjusted(-room, -room, room, room));
 }
 
 void JournalPlot::refresh()
@@ -146,9 +312,9 @@ QRectF JournalPlot::boundingRect() const
 
 QList<QPointF> JournalPlot::linePoints(qreal devicePixelRatio) const
 {
-    const QRectF plot = m_chart->plotArea();
-    if (plot.isEmpty() || m_xAxis->max() <= m_xAxis->min() || m_yAxis->max() <= m_yAxis->min())
+    if (!drawable())
         return {};
+    const QRectF plot = m_chart->plotArea();
     // Columns of one device pixel: the line is thinned anew for every paint, on the device it is for.
     const double ratio = std::max(1.0, double(devicePixelRatio));
     const ColumnMapping mapping{m_xAxis->min(), m_xAxis->max(), plot.left() * ratio, plot.width() * ratio};
@@ -159,20 +325,160 @@ QList<QPointF> JournalPlot::linePoints(qreal devicePixelRatio) const
     return line;
 }
 
-void JournalPlot::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+std::vector<JournalPlot::Placed> JournalPlot::placeLabels(const QList<QPointF>& points,
+                                                          const Placement& place) const
 {
-    const QRectF plot = m_chart->plotArea();
-    if (m_marks.empty() || plot.isEmpty() || m_xAxis->max() <= m_xAxis->min() ||
-        m_yAxis->max() <= m_yAxis->min())
-        return;
-    const Placement place(plot, m_xAxis, m_yAxis);
+    std::vector<Placed> placed;
+    const qsizetype n = std::min(points.size(), qsizetype(m_marks.size()));
+    const QRectF area = m_chart->rect().adjusted(kEdgeInset, kEdgeInset, -kEdgeInset, -kEdgeInset);
+    if (n == 0 || area.isEmpty())
+        return placed;
+    std::vector<QPointF> centres(static_cast<std::size_t>(n));
+    for (qsizetype i = 0; i < n; ++i)
+        centres[std::size_t(i)] = place(points[i]);
+    const DiamondCounts diamonds(area, centres);
+    const qreal height = labelHeight();
+    Occupancy taken(area, QSizeF(m_widestLabel + 2 * kLabelGap, height));
+    // A diamond whose corner only grazes a label's box hides nothing of it.
+    const qreal reach = kMarkerRadius - 1;
+    // The line as a paint strokes it, a few points per pixel column whatever the journal's length,
+    // their x never decreasing: a box is checked against the few segments across its width.
+    const QList<QPointF> line = linePoints(1);
+    const auto linesAcross = [&](const QRectF& box) {
+        const auto byX = [](const QPointF& p, qreal x) { return p.x() < x; };
+        auto from = std::lower_bound(line.cbegin(), line.cend(), box.left(), byX);
+        const auto to = std::lower_bound(from, line.cend(), box.right(), byX);
+        if (from != line.cbegin())
+            --from;
+        int count = 0;
+        for (auto it = from; it != to && it + 1 != line.cend(); ++it)
+            count += crosses(*it, *(it + 1), box) ? 1 : 0;
+        return count;
+    };
+
+    // A label shows only where it overlaps no label already placed. Other labels show only above their
+    // diamond (below it at the chart's top edge), and only where they cover no other diamond: in a
+    // dense stretch of the journal a label over the points is neither readable nor clearly theirs.
+    // The last point's label and those of the points outside the band show wherever there is room by
+    // their diamond: above, below, right or left, in that order, the first place that covers no other
+    // diamond, or else the one that covers fewest. A point outside the band usually tops a spike of
+    // the line, often at the plot's edge, so its label keeps off the line and off the plot's frame as
+    // well, crossing as few lines as it can where it cannot.
+    const auto tryPlace = [&](qsizetype i, bool mustShow) {
+        const Mark& mark = m_marks[std::size_t(i)];
+        const QPointF at = centres[std::size_t(i)];
+        // What the label would cover there: a diamond counts as much as three strokes of the line.
+        const auto covered = [&](const QRectF& box) {
+            int cost = 3 * int(std::min<quint32>(diamonds.othersNear(box, reach, at), 1000));
+            if (mark.outOfBand) {
+                const QRectF text = box.adjusted(kLabelGap, 1, -kLabelGap, -1);
+                const bool onFrame = text.intersects(place.plot) && !place.plot.contains(text);
+                cost += linesAcross(text) + (onFrame ? 1 : 0);
+            }
+            return cost;
+        };
+        const auto places = labelPlaces(at, QSizeF(mark.width + 2 * kLabelGap, height), area, mustShow);
+        const QRectF* chosen = nullptr;
+        int least = 0;
+        for (const QRectF& box : places) {
+            if (chosen && least == 0)
+                break;
+            const int cost = covered(box);
+            if ((mustShow || cost == 0) && (!chosen || cost < least) && taken.isFree(box)) {
+                chosen = &box;
+                least = cost;
+            }
+        }
+        if (chosen) {
+            taken.take(*chosen);
+            placed.push_back({int(i), *chosen});
+        }
+    };
+    tryPlace(n - 1, true);
+    for (qsizetype i = n - 2; i >= 0; --i)
+        if (m_marks[std::size_t(i)].outOfBand)
+            tryPlace(i, true);
+    for (qsizetype i = n - 2; i >= 0; --i)
+        if (!m_marks[std::size_t(i)].outOfBand)
+            tryPlace(i, false);
+    return placed;
+}
+
+QList<JournalLabel> JournalPlot::placedLabels() const
+{
+    if (!drawable())
+        return {};
+    QList<JournalLabel> out;
+    for (const Placed& p : placeLabels(m_points->points(), Placement(m_chart->plotArea(), m_xAxis, m_yAxis)))
+        out.append({p.row, m_marks[std::size_t(p.row)].label.text(), p.box});
+    return out;
+}
+
+QString JournalPlot::labelAt(const QPointF& at) const
+{
+    if (!drawable())
+        return {};
+    const Placement place(m_chart->plotArea(), m_xAxis, m_yAxis);
     const QList<QPointF> points = m_points->points();
     const qsizetype n = std::min(points.size(), qsizetype(m_marks.size()));
+    // The points whose diamonds reach across `at` sideways; the points' x never decreases.
+    const double from = place.xMin + (at.x() - kMarkerRadius - place.plot.left()) / place.xScale;
+    const double to = place.xMin + (at.x() + kMarkerRadius - place.plot.left()) / place.xScale;
+    const auto begin = points.cbegin();
+    const auto first =
+        std::lower_bound(begin, begin + n, from, [](const QPointF& p, double x) { return p.x() < x; });
+    auto last = std::upper_bound(first, begin + n, to, [](double x, const QPointF& p) { return x < p.x(); });
+    // A later diamond is drawn over the earlier ones.
+    while (last != first) {
+        --last;
+        const QPointF centre = place(*last);
+        if (std::abs(centre.x() - at.x()) + std::abs(centre.y() - at.y()) <= kMarkerRadius)
+            return m_marks[std::size_t(last - begin)].label.text();
+    }
+    return {};
+}
+
+void JournalPlot::showToolTipFor(const QGraphicsSceneHoverEvent* event)
+{
+    const QString text = labelAt(event->pos());
+    if (text == toolTip())
+        return;
+    // The scene shows it when the mouse rests; one already up follows the mouse to another diamond.
+    setToolTip(text);
+    if (QToolTip::isVisible()) {
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(event->screenPos(), text);
+    }
+}
+
+void JournalPlot::hoverEnterEvent(QGraphicsSceneHoverEvent* event)
+{
+    showToolTipFor(event);
+}
+
+void JournalPlot::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
+{
+    showToolTipFor(event);
+}
+
+void JournalPlot::hoverLeaveEvent(QGraphicsSceneHoverEvent*)
+{
+    setToolTip(QString());
+}
+
+void JournalPlot::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    if (m_marks.empty() || !drawable())
+        return;
+    const Placement place(m_chart->plotArea(), m_xAxis, m_yAxis);
+    const QList<QPointF> points = m_points->points();
 
     // The line within the plot, as the chart clips its series.
     const QList<QPointF> line = linePoints(painter->device()->devicePixelRatio());
     painter->save();
-    painter->setClipRect(plot, Qt::IntersectClip);
+    painter->setClipRect(place.plot, Qt::IntersectClip);
     painter->setPen(m_points->pen());
     painter->setBrush(Qt::NoBrush);
     // Segment by segment, as the chart draws a solid line: one path of thousands of overlapping
@@ -183,16 +489,11 @@ void JournalPlot::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
 
     // The diamonds, then the labels over all of them.
     paintMarkers(painter, points, place);
-    // Each label centred over its diamond, its box's bottom edge on the diamond's top corner.
     painter->setFont(labelFont());
     painter->setPen(Qt::black);
-    const qreal height = labelHeight();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QPointF at = place(points[i]);
-        const QStaticText& label = m_marks[std::size_t(i)].label;
-        painter->drawStaticText(QPointF(at.x() - label.size().width() / 2, at.y() - height - kMarkerRadius),
-                                label);
-    }
+    for (const Placed& p : placeLabels(points, place))
+        painter->drawStaticText(QPointF(p.box.left() + kLabelGap, p.box.top()),
+                                m_marks[std::size_t(p.row)].label);
 }
 
 void JournalPlot::paintMarkers(QPainter* painter, const QList<QPointF>& points, const Placement& place)

@@ -1,7 +1,7 @@
 // Pictures of the chart frames at the station panel's size, for a person to look at:
 // chart_snapshots [folder] writes track-right.png, track-left.png, track-one.png, track-empty.png,
 // track-long-381x520.png, track-long-157x425.png,
-// journal-short.png and journal-long.png.
+// journal-short.png and journal-long.png, and the journal label cases of journalSnapshots below.
 #include "charts/FrameRep.h"
 #include "charts/FrameTrk.h"
 #include "tests/charts/ChartsTestSupport.h"
@@ -45,6 +45,40 @@ template <class Frame> void snapshot(Frame& frame, const QString& fileName)
 
 } // namespace
 
+namespace {
+
+// The journal chart's value labels at every journal length, where they crowd and at the chart's edges:
+// journal-12.png, journal-25.png, journal-200.png, journal-top-right.png (the highest value, with the
+// widest label, on the last row; another high one on the first) and journal-outside-among-many.png
+// (one row outside the band among 150).
+void journalSnapshots(Prompts& prompts, const QDir& folder)
+{
+    TFrmRep rep(prompts);
+    rep.resize(596, 469);
+    rep.show();
+    const auto draw = [&](const JournalRows& rows, const char* name) {
+        rep.PDrawJournal(rows, 22, 28);
+        snapshot(rep, folder.filePath(QLatin1String(name)));
+    };
+    draw(scatteredJournal(12, QLocale()), "journal-12.png");
+    draw(scatteredJournal(25, QLocale()), "journal-25.png");
+    draw(scatteredJournal(200, QLocale()), "journal-200.png");
+
+    JournalRows edges = scatteredJournal(20, QLocale());
+    edges.first().value = QLocale().toString(29.5);
+    edges.last().value = QLocale().toString(30.1234567);
+    draw(edges, "journal-top-right.png");
+
+    JournalRows oneOutside = scatteredJournal(150, QLocale());
+    for (JournalRow& row : oneOutside) // scatteredJournal puts every fortieth row outside
+        if (row.key.toInt() % 40 == 0)
+            row.value = QLocale().toString(25.5);
+    oneOutside[99].value = QLocale().toString(29.25);
+    draw(oneOutside, "journal-outside-among-many.png");
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -80,5 +114,7 @@ int main(int argc, char** argv)
     snapshot(rep, folder.filePath(QStringLiteral("journal-short.png")));
     rep.PDrawJournal(scatteredJournal(3000, QLocale()), 22, 28);
     snapshot(rep, folder.filePath(QStringLiteral("journal-long.png")));
+
+    journalSnapshots(prompts, folder);
     return 0;
 }

@@ -10,11 +10,15 @@
 #include <QChartView>
 #include <QClipboard>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QLineSeries>
 #include <QMenu>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QValueAxis>
 #include <cmath>
 #include <map>
@@ -45,6 +49,42 @@ class TestFrameRep : public QObject
     static bool near(QPointF a, QPointF b)
     {
         return qAbs(a.x() - b.x()) < 1e-9 && qAbs(a.y() - b.y()) < 1e-9;
+    }
+
+    static QStringList valuesOf(const JournalRows& journal)
+    {
+        QStringList out;
+        for (const JournalRow& row : journal)
+            out << row.value;
+        return out;
+    }
+
+    // The value labels' boxes if every label stood centred above its diamond, as in a short journal:
+    // the text's width with the gap of two pixels on either side, the line's height without leading.
+    static QList<QRectF> centredAbove(const TFrmRep& rep)
+    {
+        QFont font(QStringLiteral("Arial"));
+        font.setPixelSize(16);
+        const QFontMetricsF metrics(font);
+        const qreal height = std::ceil(metrics.ascent() + metrics.descent());
+        QList<QRectF> out;
+        const QList<QPointF> at = placedPoints(rep);
+        for (int i = 0; i < at.size(); ++i) {
+            const qreal width = metrics.horizontalAdvance(rep.labelTexts()[i]) + 4;
+            out << QRectF(at[i].x() - width / 2, at[i].y() - 6 - height, width, height);
+        }
+        return out;
+    }
+
+    // Whether the label's box touches its diamond (corners 6 pixels from the centre) from above, below,
+    // the right or the left, and reaches across its centre that way.
+    static bool byItsDiamond(const QRectF& box, QPointF at)
+    {
+        const auto is = [](qreal a, qreal b) { return qAbs(a - b) < 1e-6; };
+        const bool acrossX = box.left() <= at.x() && at.x() <= box.right();
+        const bool acrossY = box.top() <= at.y() && at.y() <= box.bottom();
+        return (acrossX && (is(box.bottom(), at.y() - 6) || is(box.top(), at.y() + 6))) ||
+               (acrossY && (is(box.left(), at.x() + 6) || is(box.right(), at.x() - 6)));
     }
 
 private slots:
@@ -216,6 +256,153 @@ private slots:
         QCOMPARE(copied.convertToFormat(QImage::Format_RGB32),
                  rep.picture().toImage().convertToFormat(QImage::Format_RGB32));
         QVERIFY(prompts.shown.isEmpty());
+    }
+
+    // The labels a paint places. Centred above their diamonds, the labels of the crowded journals would
+    // overlap and some of the others would cross the chart's edge (the fixture is checked for that
+    // first). Placed, no two overlap and all are inside the chart, each by its own diamond; the last
+    // point's and every red point's show; the others cover no other diamond. Where all fit, all show,
+    // and the green ones that fit centred above their diamonds stand there.
+    void labelsStayReadable_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<double>("lo");
+        QTest::addColumn<double>("hi");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("crowded");
+        QTest::addColumn<bool>("atEdge");
+        const QSize panel(596, 469);
+        QStringList edges = valuesOf(scatteredJournal(20));
+        edges.first() = "29.5";
+        edges.last() = "30.1234567";
+        QStringList oneOutside = valuesOf(scatteredJournal(150));
+        for (int i = 39; i < oneOutside.size(); i += 40) // every fortieth is outside the band
+            oneOutside[i] = "25.5";
+        oneOutside[99] = "29.25";
+
+        QTest::newRow("short") << valuesOf(scatteredJournal(12)) << 22.0 << 28.0 << panel << false << false;
+        QTest::newRow("short, top and bottom points")
+            << QStringList{"10", "12", "17", "7", "14"} << 8.0 << 16.0 << panel << false << true;
+        QTest::newRow("25 rows") << valuesOf(scatteredJournal(25)) << 22.0 << 28.0 << panel << true << false;
+        QTest::newRow("200 rows") << valuesOf(scatteredJournal(200)) << 22.0 << 28.0 << panel << true << true;
+        QTest::newRow("top-left and top right-most points") << edges << 22.0 << 28.0 << panel << true << true;
+        QTest::newRow("one outside the band among many")
+            << oneOutside << 22.0 << 28.0 << panel << true << true;
+        QTest::newRow("report picture's box")
+            << valuesOf(scatteredJournal(30)) << 22.0 << 28.0 << QSize(640, 464) << true << false;
+        QTest::newRow("small chart") << valuesOf(scatteredJournal(60)) << 22.0 << 28.0 << QSize(300, 220)
+                                     << true << true;
+    }
+    void labelsStayReadable()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(double, lo);
+        QFETCH(double, hi);
+        QFETCH(QSize, size);
+        QFETCH(bool, crowded);
+        QFETCH(bool, atEdge);
+        const LocaleScope c(QLocale::c());
+        ScriptedPrompts prompts;
+        TFrmRep rep(prompts);
+        rep.resize(size);
+        rep.show();
+        rep.PDrawJournal(rows(values), lo, hi);
+        QCoreApplication::processEvents();
+        const QRectF chart = rep.Chart->chart()->rect();
+        const QList<QPointF> at = placedPoints(rep);
+        const int n = int(at.size());
+
+        const QList<QRectF> wanted = centredAbove(rep);
+        bool overlapping = false, crossing = false;
+        for (int i = 0; i < n; ++i) {
+            crossing = crossing || !chart.contains(wanted[i]);
+            for (int j = i + 1; j < n; ++j)
+                overlapping = overlapping || wanted[i].intersects(wanted[j]);
+        }
+        QCOMPARE(overlapping, crowded);
+        QCOMPARE(crossing, atEdge);
+
+        const QList<JournalLabel> placed = rep.placedLabels();
+        QSet<int> shown;
+        for (int k = 0; k < placed.size(); ++k) {
+            const JournalLabel& label = placed[k];
+            QVERIFY(label.row >= 0 && label.row < n);
+            QVERIFY(!shown.contains(label.row));
+            shown.insert(label.row);
+            QCOMPARE(label.text, rep.labelTexts()[label.row]);
+            QVERIFY2(chart.contains(label.box), qPrintable(label.text));
+            QVERIFY2(byItsDiamond(label.box, at[label.row]), qPrintable(label.text));
+            for (int j = k + 1; j < placed.size(); ++j)
+                QVERIFY2(!label.box.intersects(placed[j].box), qPrintable(label.text + " " + placed[j].text));
+            const bool red = rep.pointColors()[label.row] == QColor(0xFF, 0, 0);
+            if (!red && label.row != n - 1)
+                for (int i = 0; i < n; ++i)
+                    QVERIFY2(i == label.row || !label.box.adjusted(-4, -4, 4, 4).contains(at[i]),
+                             qPrintable(label.text));
+        }
+        QVERIFY(shown.contains(n - 1));
+        for (int i = 0; i < n; ++i)
+            if (rep.pointColors()[i] == QColor(0xFF, 0, 0))
+                QVERIFY2(shown.contains(i), qPrintable(rep.labelTexts()[i]));
+        if (!crowded) {
+            QCOMPARE(placed.size(), n);
+            for (const JournalLabel& label : placed) {
+                const QPointF p = at[label.row];
+                const QRectF above(p.x() - label.box.width() / 2, p.y() - 6 - label.box.height(),
+                                   label.box.width(), label.box.height());
+                // A red one tops a spike of the line and may stand beside it, off the line.
+                if (chart.contains(above) && rep.pointColors()[label.row] != QColor(0xFF, 0, 0))
+                    QCOMPARE(label.box, above);
+            }
+        } else {
+            QVERIFY(placed.size() < n);
+        }
+    }
+
+    // Every point's value is its diamond's tooltip, the labels that give way included; off the
+    // diamonds there is none.
+    void toolTipShowsValue()
+    {
+        const LocaleScope ru(commaLocale());
+        ScriptedPrompts prompts;
+        TFrmRep rep(prompts);
+        rep.resize(596, 469);
+        rep.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&rep));
+        rep.PDrawJournal(scatteredJournal(30, commaLocale()), 22, 28);
+        QCoreApplication::processEvents();
+        QSet<int> shown;
+        for (const JournalLabel& label : rep.placedLabels())
+            shown.insert(label.row);
+        int hidden = 0;
+        while (shown.contains(hidden))
+            ++hidden;
+        QVERIFY(hidden < rep.pointCount());
+
+        QWidget* viewport = rep.Chart->viewport();
+        const QList<QPointF> at = placedPoints(rep);
+        const auto onScreen = [&](QPointF p) {
+            return rep.Chart->mapFromScene(rep.Chart->chart()->mapToScene(p));
+        };
+        const auto toolTipAt = [&](QPoint pos) {
+            QMouseEvent move(QEvent::MouseMove, pos, viewport->mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
+            QCoreApplication::sendEvent(viewport, &move);
+            QHelpEvent help(QEvent::ToolTip, pos, viewport->mapToGlobal(pos));
+            QCoreApplication::sendEvent(viewport, &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        for (const int row : {hidden, rep.pointCount() - 1}) {
+            QCOMPARE(toolTipAt(onScreen(at[row] + QPointF(2, 1))), rep.labelTexts()[row]);
+            QVERIFY(rep.labelTexts()[row].contains(u','));
+        }
+        // Just above a diamond, and halfway between two (some 17 pixels apart): no tooltip, and one up
+        // goes.
+        for (const QPointF off : {at[hidden] - QPointF(0, 8), (at[hidden] + at[hidden + 1]) / 2}) {
+            QCOMPARE(toolTipAt(onScreen(at[hidden])), rep.labelTexts()[hidden]);
+            toolTipAt(onScreen(off));
+            QTRY_VERIFY(!QToolTip::isVisible());
+        }
     }
 
     // Each diamond sits on its point in its own colour, above the line.

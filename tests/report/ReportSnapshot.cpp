@@ -1,5 +1,6 @@
 // Writes the journal report of a made-up journal as a PDF file, for a person to look at:
 //   report_snapshot <file.pdf> [rows] [title]
+// The chart is on the screen at the station panel's size, whose proportions are not the picture box's.
 #include "charts/FrameRep.h"
 #include "charts/report/ReportPainter.h"
 #include "tests/support/ScriptedPrompts.h"
@@ -25,7 +26,8 @@ int main(int argc, char** argv)
     }
     ScriptedPrompts prompts;
     TFrmRep rep(prompts);
-    rep.resize(900, 500);
+    rep.resize(596, 469);
+    rep.show();
     zetra::report::PreparedReport prepared;
     rep.showPreview = [&](const zetra::report::PreparedReport& r) { prepared = r; };
     rep.PShowReport(rows, title, 8, 16, 20.394f, QDateTime::currentDateTime(), true);

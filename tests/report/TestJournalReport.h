@@ -1,11 +1,15 @@
 #pragma once
 
 #include "charts/FrameRep.h"
+#include "charts/report/ReportPainter.h"
 #include "common/Errors.h"
 #include "tests/report/ReportTestSupport.h"
 #include "tests/support/LocaleScope.h"
 #include "tests/support/ScriptedPrompts.h"
 
+#include <QChart>
+#include <QChartView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <optional>
 
@@ -277,11 +281,27 @@ private slots:
         QCOMPARE(numbers, expected);
     }
 
-    // The chart goes into "Diag" as a picture, stretched over the box; drawn at the box's size while
-    // the frame is not on the screen.
+    // The chart goes into "Diag" as a picture stretched over the box, drawn with the box's proportions
+    // so the stretch does not distort it, and finely enough for paper (at least 200 pixels to the inch
+    // of the box's 1/96-inch units), whatever size the frame has on the screen or when it is hidden.
+    // The frame on the screen keeps its own layout.
+    void chartPicture_data()
+    {
+        QTest::addColumn<QSize>("onScreen");
+        QTest::newRow("hidden") << QSize();
+        QTest::newRow("station panel") << QSize(596, 469);
+        QTest::newRow("wide and low") << QSize(1200, 300);
+    }
     void chartPicture()
     {
+        QFETCH(QSize, onScreen);
         Rig rig;
+        if (onScreen.isValid()) {
+            rig.rep.resize(onScreen);
+            rig.rep.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&rig.rep));
+        }
+        const QRectF plotBefore = rig.rep.Chart->chart()->plotArea();
         rig.report({"10", "12", "20"});
         const auto* diag = reporttest::itemOf(rig.page(0), "Diag");
         QVERIFY(diag);
@@ -289,17 +309,58 @@ private slots:
         QCOMPARE(diag->box, QRectF(74, 36 + 133, 640, 464));
         QVERIFY(!diag->keepAspect);
         const QImage picture = diag->picture.convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(picture.size(), QSize(640, 464));
+        const double heightForWidth = picture.width() * diag->box.height() / diag->box.width();
+        QVERIFY2(qAbs(heightForWidth - picture.height()) <= 1,
+                 qPrintable(QStringLiteral("%1 x %2").arg(picture.width()).arg(picture.height())));
+        QVERIFY(picture.width() >= diag->box.width() / 96 * 200);
+        if (onScreen.isValid())
+            QCOMPARE(rig.rep.Chart->chart()->plotArea(), plotBefore);
         // The points are there: green ones inside the band and a red one (20) outside it.
         bool green = false, red = false;
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x) {
+        for (int y = 0; y < picture.height(); y += 2)
+            for (int x = 0; x < picture.width(); x += 2) {
                 const QRgb c = picture.pixel(x, y);
                 green = green || (qRed(c) < 40 && qGreen(c) > 100 && qGreen(c) < 160 && qBlue(c) < 40);
                 red = red || (qRed(c) > 200 && qGreen(c) < 50 && qBlue(c) < 50);
             }
         QVERIFY(green);
         QVERIFY(red);
+    }
+
+    // The report of a journal of 30 rows written as a PDF file: its texts read back, and its one image,
+    // the chart, has the picture box's proportions on the page.
+    void journalReportPdf()
+    {
+        const LocaleScope ru(QLocale(QLocale::Russian, QLocale::Russia));
+        Rig rig;
+        rig.rep.resize(596, 469);
+        rig.rep.show();
+        QStringList values = journaltest::countingValues(30);
+        values[17] = QStringLiteral("17,5");
+        rig.report(values);
+        QVERIFY(rig.shown);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("journal.pdf");
+        zetra::report::writePdf(*rig.shown, file);
+        if (reporttest::pdfPageCount(file) < 0)
+            QSKIP("poppler-utils are not installed");
+        QCOMPARE(reporttest::pdfPageCount(file), 2);
+        const QString text = reporttest::poppler("pdftotext", {"-layout", file, "-"});
+        for (const QString& s : {QStringLiteral("Количество измерений"), QStringLiteral("стр. 2 из 2"),
+                                 QStringLiteral("вне допуска"), QStringLiteral("17,5")})
+            QVERIFY2(text.contains(s), qPrintable(s));
+
+        // "page num type width height ..." and a dashed line, then one line per image.
+        const QStringList lines =
+            reporttest::poppler("pdfimages", {"-list", file}).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        const QStringList image = lines[2].simplified().split(u' ');
+        const QStringList head = lines[0].simplified().split(u' ');
+        const int width = image[head.indexOf("width")].toInt();
+        const int height = image[head.indexOf("height")].toInt();
+        QVERIFY2(qAbs(width * 464.0 / 640.0 - height) <= 1, qPrintable(lines[2]));
+        QVERIFY2(image[head.indexOf("x-ppi")].toInt() >= 200, qPrintable(lines[2]));
+        QCOMPARE(image[head.indexOf("x-ppi")], image[head.indexOf("y-ppi")]);
     }
 
     // Every report redraws the chart with its own limits first, and its inputs stay set after it.
