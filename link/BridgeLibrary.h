@@ -33,6 +33,12 @@ enum SiStatus : qint32 {
     SI_DEVICE_NOT_FOUND = 0xFF,
 };
 
+// Bits of the queue status that CheckRXQueue gives with the byte count. An overrun means the receive
+// queue lost bytes because it was full; it stays reported until the receive queue is flushed, which is
+// what the library asks of its caller.
+constexpr quint32 SI_RX_OVERRUN = 0x01;
+constexpr quint32 SI_RX_READY = 0x02; // bytes are waiting
+
 // Flag of GetProductString that selects the serial-number string.
 constexpr quint32 SI_RETURN_SERIAL_NUMBER = 0x00;
 // Capacity of the product-string buffer, terminating zero included: the longest string the library

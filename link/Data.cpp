@@ -7,8 +7,6 @@
 #include "common/Prompts.h"
 
 #include <QCoreApplication>
-#include <chrono>
-#include <thread>
 
 const QString serrdevconnectionsens = QStringLiteral("Не удается установить связь со стационарным датчиком.");
 
@@ -48,6 +46,9 @@ TDM::TDM(BridgeLibrary& library, Prompts& prompts, Clock& clock, const QString& 
 {
     TimerTimeout->setInterval(kReplyTimeMs);
     TimerTimeout->setSingleShot(false);
+    // A coarse timer may tick up to a twentieth of its interval early, and cut off a reply that comes
+    // within the reply time.
+    TimerTimeout->setTimerType(Qt::PreciseTimer);
     connect(TimerTimeout, &QTimer::timeout, this, &TDM::TimerTimeoutTimer);
 
     USBX->SetBaudRate(26); // 500000 baud
@@ -101,14 +102,22 @@ int TDM::exchange(quint16 command, quint32& data)
     flushBoth();
     writeFrame(command, data);
 
+    // The reply time is measured on the clock the pauses take too, so that in virtual time a reply is
+    // judged by when it came, not by how fast the test ran. The timer's tick still ends the wait.
+    const qint64 replyDeadlineNs = m_clock.nowNs() + qint64(kReplyTimeMs) * 1000000;
+    const auto replyTimeOver = [&] {
+        return !TimerTimeout->isActive() || m_clock.nowNs() >= replyDeadlineNs;
+    };
     TimerTimeout->start();
-    while (TimerTimeout->isActive() && USBX->RxQueueCount() < SensorFrame::kSize) {
+    bool over = false;
+    while (!(over = replyTimeOver()) && USBX->RxQueueCount() < SensorFrame::kSize) {
         QCoreApplication::processEvents();
         // Give the bridge a moment instead of spinning a core for the whole reply time.
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        m_clock.sleepMs(1);
     }
 
-    if (!TimerTimeout->isActive()) {
+    if (over) {
+        TimerTimeout->stop();
         flushBoth();
         return ReplyTimedOut;
     }

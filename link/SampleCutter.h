@@ -1,9 +1,19 @@
 #pragma once
 
+#include "common/Logging.h"
+#include "link/BridgeLibrary.h"
 #include "link/SensorFrame.h"
 
 #include <QtGlobal>
 #include <vector>
+
+// A source that says with its count whether the receive queue overran, and can flush that queue.
+template <class Source>
+concept ReportsOverrun = requires(Source& source)
+{
+    source.RxQueueStatus();
+    source.FlushBuffers(quint8(0), quint8(1));
+};
 
 // Cuts the sensor's sample stream into packets. The rule, stated byte by byte: take the count of
 // waiting bytes (a failed count is 0); while at least three bytes are counted, take one byte and count
@@ -20,8 +30,19 @@
 // When the sink (or the bridge) throws, the bytes already read but not yet cut are kept and cut first
 // at the next drain, exactly as the worded rule would find them still waiting in the bridge.
 //
-// Source needs `qint32 RxQueueCount()` and `quint32 Read(void*, quint32)` (TUSBXpress has both);
-// Sink is called with each sample in arrival order.
+// An overrun of the bridge's receive queue lost bytes somewhere among those waiting, and the bridge
+// does not say where: a marker whose value bytes were lost would take the next packet's marker and
+// value byte for a sample, a value nobody measured. So when the count comes with an overrun, every
+// byte waiting (and every byte kept from an earlier tick) is thrown away by flushing the receive
+// queue, which also clears the overrun, and cutting starts afresh with the bytes that arrive after
+// it, in step again at their first marker. The samples that were waiting are lost with the others:
+// they were already a full queue's time old, since the queue overruns only when it has not been read
+// for that long.
+// Each episode, ticks in a row that find an overrun, is counted and logged once.
+//
+// Source needs `qint32 RxQueueCount()` and `quint32 Read(void*, quint32)`; a source that also has
+// `quint32 RxQueueStatus()` and `bool FlushBuffers(quint8, quint8)` is watched for overruns
+// (TUSBXpress has all four). Sink is called with each sample in arrival order.
 class SampleCutter
 {
 public:
@@ -32,6 +53,15 @@ public:
         // find those still waiting in the bridge, uncounted.
         if (queued < 0)
             return 0;
+        if constexpr (ReportsOverrun<Source>) {
+            const bool overrun = (source.RxQueueStatus() & SI_RX_OVERRUN) != 0;
+            if (overrun) {
+                discardAfterOverrun(quint32(queued) + quint32(m_pending.size()));
+                source.FlushBuffers(0, 1);
+                return 0;
+            }
+            m_inOverrun = false;
+        }
         quint32 total = quint32(m_pending.size()) + quint32(qMax(queued, 0));
         if (total < quint32(kSamplePacketSize))
             return 0;
@@ -77,11 +107,31 @@ public:
     }
 
     // Forgets carried-over bytes: the device they came from is gone.
-    void reset() { m_pending.clear(); }
+    void reset()
+    {
+        m_pending.clear();
+        m_inOverrun = false;
+    }
+
+    // Overrun episodes met so far.
+    int overruns() const { return m_overruns; }
 
 private:
+    void discardAfterOverrun(quint32 bytes)
+    {
+        m_pending.clear();
+        if (m_inOverrun)
+            return;
+        m_inOverrun = true;
+        ++m_overruns;
+        qCWarning(lcLink).nospace() << "receive queue overrun: stream bytes were lost; " << bytes
+                                    << " bytes waiting thrown away, cutting resumes at the next marker";
+    }
+
     std::vector<quint8> m_buffer;
     std::vector<quint8> m_pending;
+    bool m_inOverrun = false;
+    int m_overruns = 0;
 };
 
 // The rule as worded, one library read per byte. Kept as the reference that drain() is checked

@@ -195,6 +195,7 @@ qint32 TUSBXpress::RxQueueCount()
     quint32 count = 0;
     quint32 queueStatus = 0;
     m_status = m_lib.CheckRXQueue(m_handle, &count, &queueStatus);
+    m_rxQueueStatus = m_status == SI_SUCCESS ? queueStatus : 0;
     if (m_status != SI_SUCCESS)
         return -1;
     // The chip's queue is far below 2 GiB; clamp anyway so a wild count cannot turn negative.

@@ -50,6 +50,9 @@ public:
     // Never throw: failure is false / -1.
     bool FlushBuffers(quint8 flushTransmit, quint8 flushReceive);
     qint32 RxQueueCount();
+    // The queue status (SI_RX_OVERRUN, SI_RX_READY) that came with the last RxQueueCount; 0 when that
+    // count failed.
+    quint32 RxQueueStatus() const { return m_rxQueueStatus; }
 
     quint32 Write(const void* buffer, quint32 count);
     quint32 Read(void* buffer, quint32 count);
@@ -89,6 +92,7 @@ private:
     BridgeLibrary& m_lib;
     SiHandle m_handle = kInvalidSiHandle;
     qint32 m_status = SI_SUCCESS;
+    quint32 m_rxQueueStatus = 0;
     QString m_partName = QStringLiteral("INVALID");
     quint8 m_baudRate = 8;
     quint8 m_parity = 0;

@@ -6,7 +6,8 @@
 #include <vector>
 
 // A FIFO of bytes with a capacity: appends past the capacity are dropped, as a chip's receive
-// buffer overflows. Taking from the front is amortised O(1).
+// buffer overflows, and the buffer then counts as overrun until it is cleared. Taking from the front
+// is amortised O(1).
 class ByteQueue
 {
 public:
@@ -14,13 +15,17 @@ public:
 
     std::size_t size() const { return m_bytes.size() - m_head; }
     std::size_t capacity() const { return m_capacity; }
+    // Bytes dropped since the queue was made.
     std::size_t dropped() const { return m_dropped; }
+    // Bytes were dropped since the queue was last cleared.
+    bool overrun() const { return m_overrun; }
 
     void append(const quint8* data, std::size_t n)
     {
         const std::size_t room = m_capacity - std::min(m_capacity, size());
         const std::size_t take = std::min(room, n);
         m_dropped += n - take;
+        m_overrun = m_overrun || take < n;
         m_bytes.insert(m_bytes.end(), data, data + take);
     }
     void append(quint8 byte) { append(&byte, 1); }
@@ -45,6 +50,7 @@ public:
     {
         m_bytes.clear();
         m_head = 0;
+        m_overrun = false;
     }
 
 private:
@@ -52,4 +58,5 @@ private:
     std::size_t m_head = 0;
     std::size_t m_capacity;
     std::size_t m_dropped = 0;
+    bool m_overrun = false;
 };

@@ -251,7 +251,8 @@ qint32 SimBridge::CheckRXQueue(SiHandle handle, quint32* numBytesInQueue, quint3
         return s;
     produce(*d);
     *numBytesInQueue = quint32(d->rx.size());
-    *queueStatus = d->rx.size() > 0 ? 2 : 0; // 2: data waiting
+    // Like the chip, the bridge keeps an overrun reported until the receive queue is flushed.
+    *queueStatus = (d->rx.size() > 0 ? SI_RX_READY : 0) | (d->rx.overrun() ? SI_RX_OVERRUN : 0);
     return SI_SUCCESS;
 }
 

@@ -27,7 +27,7 @@ struct SimDevice
     quint32 baud = 0;
     quint16 lineControl = 0;
     quint8 rts = 0;
-    ByteQueue rx;
+    ByteQueue rx; // the receive buffer; a test may give it another capacity to make it overrun sooner
 };
 
 // The bridge library in software: a bus of chips the test or the demo sets up, each optionally wired

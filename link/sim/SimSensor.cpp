@@ -3,6 +3,7 @@
 #include "common/Clock.h"
 #include "link/SensorFrame.h"
 
+#include <algorithm>
 #include <cmath>
 
 SimSensor::SimSensor(Clock& clock) : SimSensor(clock, Config{}) {}
@@ -25,6 +26,12 @@ void SimSensor::setReplyFault(ReplyFault fault, int count, quint16 command)
     m_faultCommand = command ? quint16(command | kRequestBits) : 0;
 }
 
+void SimSensor::setLateReplies(int delayMs, int count, quint16 command)
+{
+    m_lateByNs = qint64(delayMs) * 1000000;
+    setReplyFault(ReplyFault::Late, count, command);
+}
+
 void SimSensor::injectStreamBytes(const QByteArray& bytes)
 {
     m_injected.append(bytes);
@@ -37,6 +44,7 @@ void SimSensor::powerUp()
     m_streaming = false;
     m_leaveFrames = 0;
     m_zeroRaw = 0;
+    m_late.clear(); // the restarted firmware has forgotten what it was about to send
 }
 
 int SimSensor::framesReceived(quint16 command) const
@@ -132,6 +140,7 @@ void SimSensor::reply(quint16 command, quint32 data, ByteQueue& rx)
     case ReplyFault::ExtraByte:
     case ReplyFault::MissingByte:
     case ReplyFault::RandomBytes:
+    case ReplyFault::Late:
         break;
     }
 
@@ -144,6 +153,14 @@ void SimSensor::reply(quint16 command, quint32 data, ByteQueue& rx)
     }
     if (fault == ReplyFault::MissingByte)
         length = SensorFrame::kSize - 1;
+    if (fault == ReplyFault::Late) {
+        const qint64 due = m_clock.nowNs() + m_lateByNs;
+        const auto at = std::upper_bound(m_late.begin(), m_late.end(), due,
+                                         [](qint64 t, const LateReply& r) { return t < r.dueNs; });
+        m_late.insert(at, {due, QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(length))});
+        ++m_answered;
+        return;
+    }
     rx.append(bytes.data(), length);
     if (fault == ReplyFault::ExtraByte)
         rx.append(quint8(0x00));
@@ -152,10 +169,23 @@ void SimSensor::reply(quint16 command, quint32 data, ByteQueue& rx)
 
 void SimSensor::produce(ByteQueue& rx)
 {
+    const qint64 now = m_clock.nowNs();
+    // Late replies go out between the packets that were streamed before and after them.
+    std::size_t sent = 0;
+    for (; sent < m_late.size() && m_late[sent].dueNs <= now; ++sent) {
+        stream(m_late[sent].dueNs, rx);
+        rx.append(reinterpret_cast<const quint8*>(m_late[sent].bytes.constData()),
+                  std::size_t(m_late[sent].bytes.size()));
+    }
+    m_late.erase(m_late.begin(), m_late.begin() + std::ptrdiff_t(sent));
+    stream(now, rx);
+}
+
+void SimSensor::stream(qint64 untilNs, ByteQueue& rx)
+{
     if (!m_streaming || m_config.packetsPerSecond <= 0)
         return;
-    const qint64 now = m_clock.nowNs();
-    const double elapsed = double(now - m_streamStartNs) / 1e9;
+    const double elapsed = double(untilNs - m_streamStartNs) / 1e9;
     const qint64 due = qint64(std::floor(elapsed * m_config.packetsPerSecond));
     if (due <= m_produced)
         return;

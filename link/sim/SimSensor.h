@@ -7,6 +7,7 @@
 #include <QList>
 #include <functional>
 #include <random>
+#include <vector>
 
 class Clock;
 
@@ -33,6 +34,7 @@ public:
         ExtraByte,   // nine bytes
         MissingByte, // seven bytes
         RandomBytes, // eight bytes of noise
+        Late,        // the right reply, after the delay set with setLateReplies()
     };
 
     explicit SimSensor(Clock& clock);
@@ -50,6 +52,10 @@ public:
     // Faults. A reply fault spoils the next `count` replies (-1: all of them until cleared), or only
     // the replies to `command` when one is named.
     void setReplyFault(ReplyFault fault, int count = -1, quint16 command = 0);
+    // Replies leave the sensor `delayMs` after their request came in (count and command as above).
+    // A late reply is on its way: flushing the host's queue before it arrives does not stop it; only
+    // a restart of the firmware does.
+    void setLateReplies(int delayMs, int count = -1, quint16 command = 0);
     // Bytes that appear in the stream just before the next packet.
     void injectStreamBytes(const QByteArray& bytes);
 
@@ -76,6 +82,8 @@ private:
     void handleFrame(const quint8* frame, ByteQueue& rx);
     void reply(quint16 command, quint32 data, ByteQueue& rx);
     qint32 rawAt(qint64 nowNs);
+    // Appends the stream packets due by `untilNs`.
+    void stream(qint64 untilNs, ByteQueue& rx);
 
     Clock& m_clock;
     Config m_config;
@@ -90,6 +98,14 @@ private:
     qint64 m_produced = 0; // packets since the stream started
     qint16 m_zeroRaw = 0;
     QByteArray m_injected;
+
+    struct LateReply
+    {
+        qint64 dueNs;
+        QByteArray bytes;
+    };
+    std::vector<LateReply> m_late; // in order of arrival
+    qint64 m_lateByNs = 0;
 
     ReplyFault m_fault = ReplyFault::None;
     int m_faultCount = 0;

@@ -690,7 +690,8 @@ qint32 UsbBridgeLibrary::CheckRXQueue(SiHandle handle, quint32* numBytesInQueue,
     }
     *queueStatus = (*numBytesInQueue > 0 ? kRxQueueReady : 0) | (dropped > 0 ? kRxQueueOverrun : 0);
     if (dropped > d->droppedReported) {
-        qCWarning(lcLink) << "receive queue full:" << dropped - d->droppedReported << "bytes dropped";
+        // The stream cutter warns once per episode; this only adds how much was lost.
+        qCInfo(lcLink) << "receive queue full:" << dropped - d->droppedReported << "bytes dropped";
         d->droppedReported = dropped;
     }
     return SI_SUCCESS;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Supervision.h"
+#include "link/SampleCutter.h"
 #include "link/SiUSBXp.h"
 #include "tests/support/LocaleScope.h"
 #include "tests/support/SimRig.h"
@@ -85,6 +86,99 @@ private slots:
         QCOMPARE(f.host.statePanel, QString());
         QCOMPARE(f.supervision.state(), State::Running);
         QCOMPARE(f.sensor->framesReceived(CMD_DIALOG_MODE), 1 + 3);
+    }
+
+    // Late replies during the set-up. Within the 200 ms reply time a reply is taken and the sensor is
+    // set up. After it, a reply is a timeout: the handshake tries again, five tries a series with an RTS
+    // pulse after each series, three series, and then gives up with the bridge left open; the sensor
+    // is not asked again until it has been found lost and found again. A reply later than the next
+    // try's start is taken as that try's acknowledgement (the same command: nothing tells them apart,
+    // and either says the sensor is in dialog mode). The second try's own acknowledgement follows the
+    // first by 215 ms, as the tries did (a reply time and a pause), and the nominal request goes out a
+    // pause after the first: it lands just as the nominal request's reply time is over. So it is a
+    // timeout (a moment sooner it would be refused as another command's reply), the nominal request
+    // fails either way, and so does the set-up. A stale acknowledgement that comes after the stream has
+    // started holds no marker byte: the stream cutter drops it whole and not a sample is spoiled.
+    void lateRepliesDuringSetUp_data()
+    {
+        QTest::addColumn<int>("lateMs");
+        QTest::addColumn<int>("lateCount");   // -1: all replies
+        QTest::addColumn<int>("lateCommand"); // 0: any
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("handshakeTries");
+        QTest::addColumn<int>("rtsPulses");
+        QTest::addColumn<int>("setUpMs"); // virtual time of the tick that sets up
+        const QString handshakeFailed =
+            QStringLiteral(" Не удалось войти в диалоговый режим устройства: <0>");
+        const QString nominalFailed = QStringLiteral(" Ошибка запроса номинала датчика.");
+        const int running = int(State::Running);
+        const int failed = int(State::SetUpFailed);
+        // Handshake, nominal and decimal point each take the lateness and a 15 ms pause, the three
+        // leave-dialog frames a pause each.
+        QTest::newRow("150 ms") << 150 << -1 << 0 << running << "" << 1 << 0 << 3 * 165 + 3 * 15;
+        QTest::newRow("199 ms") << 199 << -1 << 0 << running << "" << 1 << 0 << 3 * 214 + 3 * 15;
+        QTest::newRow("210 ms: fifteen timeouts")
+            << 210 << -1 << 0 << failed << handshakeFailed << 15 << 3 << 3 * (5 * 215 + 1200);
+        QTest::newRow("250 ms: stale acknowledgements")
+            << 250 << -1 << 0 << failed << nominalFailed << 2 << 0 << 215 + (35 + 15) + (200 + 15);
+        QTest::newRow("400 ms: a stale acknowledgement in the stream")
+            << 400 << 2 << int(CMD_DIALOG_MODE) << running << "" << 2 << 0
+            << 215 + 185 + 15 + 2 * 15 + 3 * 15;
+    }
+    void lateRepliesDuringSetUp()
+    {
+        QFETCH(int, lateMs);
+        QFETCH(int, lateCount);
+        QFETCH(int, lateCommand);
+        QFETCH(int, state);
+        QFETCH(QString, text);
+        QFETCH(int, handshakeTries);
+        QFETCH(int, rtsPulses);
+        QFETCH(int, setUpMs);
+        Fixture f;
+        f.sensor->setLoadNm(12.34);
+        f.sensor->setLateReplies(lateMs, lateCount, quint16(lateCommand));
+        // The reply time must be judged by the virtual clock alone, however slowly the test runs.
+        f.dm().TimerTimeout->setInterval(3600 * 1000);
+        SimDevice& d = f.bridge.addDevice("12", f.sensor);
+        f.supervision.start();
+        const qint64 start = f.clock.nowNs();
+        f.supervision.tick();
+
+        QCOMPARE(int(f.supervision.state()), state);
+        QCOMPARE(f.host.statePanel, text);
+        QCOMPARE(f.host.running, state == int(State::Running));
+        const int leaveFrames = state == int(State::Running) ? 3 : 0;
+        QCOMPARE(f.sensor->framesReceived(CMD_DIALOG_MODE), handshakeTries + leaveFrames);
+        QCOMPARE(f.bridge.calls(Op::SetFlowControl), 2 * rtsPulses);
+        QCOMPARE((f.clock.nowNs() - start) / 1000000, setUpMs);
+        QVERIFY(f.dm().USBX->IsOpen());
+
+        if (state == int(State::Running)) {
+            // Whatever came late, the stream is cut into the sensor's own samples, every one of them.
+            f.clock.advanceMs(lateMs + 200);
+            SampleCutter cutter;
+            QList<int> samples;
+            cutter.drain(*f.dm().USBX, [&](qint16 s) { samples << s; });
+            QCOMPARE(samples.size(), int(f.sensor->packetsProduced()));
+            QCOMPARE(samples.count(1234), samples.size());
+            return;
+        }
+
+        // Left alone until found lost and found again; then, answering in time, it is set up.
+        f.sensor->setReplyFault(Fault::None);
+        const int asked = f.requests();
+        f.supervision.tick();
+        QCOMPARE(f.requests(), asked);
+        f.bridge.unplug(d);
+        f.supervision.tick();
+        QCOMPARE(f.supervision.state(), State::Searching);
+        QCOMPARE(f.host.statePanel, QStringLiteral(" Датчик отключен..."));
+        f.bridge.plug(d);
+        f.supervision.tick();
+        QCOMPARE(f.supervision.state(), State::Running);
+        QCOMPARE(f.host.nominalPanel, QStringLiteral("50"));
     }
 
     void noSensorShowsDisconnected()

@@ -3,6 +3,7 @@
 #include "link/SampleCutter.h"
 #include "tests/support/SimRig.h"
 
+#include <QRegularExpression>
 #include <QTest>
 #include <random>
 
@@ -165,6 +166,69 @@ private slots:
         QVERIFY2(packets >= 3029 && packets <= 3031, qPrintable(QString::number(packets)));
         QVERIFY(allValues);
         QVERIFY(rig.bridge.totalCalls() <= 3);
+    }
+
+    // The chip's receive buffer overruns while nobody reads it: the bytes that do not fit are lost, the
+    // buffer breaking off wherever it was full, in a packet or between two, and the bridge reports the
+    // overrun until the queue is flushed. The cutter throws away what was waiting, flushes, and cuts
+    // the sensor's own samples again from the next packet on: no value made of two packets' bytes
+    // gets through. Each episode is counted and logged once.
+    void receiveQueueOverrun_data()
+    {
+        QTest::addColumn<int>("capacity");
+        QTest::newRow("breaks off between packets") << 3000;
+        QTest::newRow("breaks off after a marker") << 3001;
+        QTest::newRow("breaks off after a marker and a value byte") << 3002;
+        QTest::newRow("the chip's own buffer") << int(ByteQueue().capacity());
+    }
+    void receiveQueueOverrun()
+    {
+        QFETCH(int, capacity);
+        const QRegularExpression logLine(QStringLiteral("receive queue overrun"));
+        QTest::failOnWarning(logLine); // beyond the one line of each episode expected below
+
+        SimRig rig;
+        SimDevice& device = rig.openSensor();
+        device.rx = ByteQueue(std::size_t(capacity));
+        rig.sensor->setLoadNm(12.34);
+        for (int i = 0; i < 3; ++i)
+            rig.dm().Send(CMD_DIALOG_MODE, 1);
+        TUSBXpress& usbx = *rig.dm().USBX;
+        SampleCutter cutter;
+        QList<int> samples;
+        const auto tick = [&](int ms) {
+            rig.clock.advanceMs(ms);
+            return cutter.drain(usbx, [&](qint16 s) { samples << s; });
+        };
+        // Long enough for the queue to fill several times over.
+        const int stallMs =
+            3 * int(double(capacity) / 3 / rig.sensor->config().packetsPerSecond * 1000) + 100;
+
+        for (int episode = 1; episode <= 2; ++episode) {
+            QVERIFY(tick(10) > 0);
+            usbx.RxQueueCount();
+            QCOMPARE(usbx.RxQueueStatus() & SI_RX_OVERRUN, 0u);
+
+            rig.clock.advanceMs(stallMs);
+            QCOMPARE(usbx.RxQueueCount(), capacity);
+            QCOMPARE(usbx.RxQueueStatus() & SI_RX_OVERRUN, SI_RX_OVERRUN);
+            QCOMPARE(usbx.RxQueueStatus() & SI_RX_OVERRUN, SI_RX_OVERRUN); // still, until flushed
+
+            QTest::ignoreMessage(QtWarningMsg, logLine);
+            QCOMPARE(tick(0), 0);
+            QCOMPARE(cutter.overruns(), episode);
+            QCOMPARE(usbx.RxQueueCount(), 0);
+            QCOMPARE(usbx.RxQueueStatus() & SI_RX_OVERRUN, 0u);
+
+            // Every packet sent after the flush comes through, and only those.
+            const qint64 before = rig.sensor->packetsProduced();
+            const qsizetype seen = samples.size();
+            for (int i = 0; i < 3; ++i)
+                tick(20);
+            QCOMPARE(qint64(samples.size() - seen), rig.sensor->packetsProduced() - before);
+            QCOMPARE(cutter.overruns(), episode);
+        }
+        QCOMPARE(samples.count(1234), samples.size());
     }
 
     // The sensor's stream with stray bytes: every real packet still gets through.

@@ -46,9 +46,79 @@ private slots:
         QCOMPARE(rig.dm().USBX->RxQueueCount(), 0);
         QVERIFY(!rig.dm().Busy);
         QVERIFY(!rig.dm().TimerTimeout->isActive());
-        QCOMPARE(rig.clock.sleptMs(), 15); // the pause after every exchange
+        // The pause after every exchange, and the reply time of a request that waited it out.
+        QCOMPARE(rig.clock.sleptMs(), result == -1 ? 200 + 15 : 15);
         if (result == 0)
             QCOMPARE(rig.dm().RxFrame, makeReplyFrame(CMD_GET_NOMINAL, 100));
+    }
+
+    // A reply that leaves the sensor late, met by one request and the next. The reply time is 200 ms
+    // from the request frame: a reply in it is taken; one after it is a timeout, and its bytes,
+    // arriving later, are flushed before the next request is sent. A reply later than the next
+    // request's start lands in that request's wait: a reply to another command is refused, while one
+    // to the same command cannot be told from the awaited one (a reply carries no mark of its request)
+    // and is taken.
+    void lateReplies_data()
+    {
+        QTest::addColumn<int>("lateMs");
+        QTest::addColumn<int>("lateCount"); // replies made late, -1: all
+        QTest::addColumn<int>("first");     // command of the first request
+        QTest::addColumn<int>("second");
+        QTest::addColumn<int>("firstResult");
+        QTest::addColumn<int>("secondResult");
+        QTest::addColumn<int>("firstMs"); // virtual time each request takes, its pause included
+        QTest::addColumn<int>("secondMs");
+        const int nominal = CMD_GET_NOMINAL;
+        const int point = CMD_GET_POINT;
+        const int dialog = CMD_DIALOG_MODE;
+        QTest::newRow("150 ms: taken") << 150 << -1 << nominal << point << 0 << 0 << 165 << 165;
+        QTest::newRow("199 ms: taken") << 199 << -1 << nominal << point << 0 << 0 << 214 << 214;
+        QTest::newRow("200 ms: the reply time is over")
+            << 200 << 1 << nominal << point << -1 << 0 << 215 << 15;
+        QTest::newRow("210 ms: a timeout; the next request gets its own reply")
+            << 210 << 1 << nominal << point << -1 << 0 << 215 << 15;
+        QTest::newRow("300 ms: lands in the next wait, another command's reply is refused")
+            << 300 << -1 << nominal << point << -1 << -3 << 215 << 100;
+        QTest::newRow("300 ms: lands in the next wait, the same command's reply is taken")
+            << 300 << -1 << dialog << dialog << -1 << 0 << 215 << 100;
+    }
+    void lateReplies()
+    {
+        QFETCH(int, lateMs);
+        QFETCH(int, lateCount);
+        QFETCH(int, first);
+        QFETCH(int, second);
+        QFETCH(int, firstResult);
+        QFETCH(int, secondResult);
+        QFETCH(int, firstMs);
+        QFETCH(int, secondMs);
+        SimRig rig;
+        rig.sensor->setNominal(100);
+        rig.sensor->setDecimalPoint(3);
+        rig.openSensor();
+        rig.sensor->setLateReplies(lateMs, lateCount);
+        // The reply time must be judged by the virtual clock alone, however slowly the test runs.
+        rig.dm().TimerTimeout->setInterval(3600 * 1000);
+        // Dialog mode is entered with data 0; the sensor reads no data in the other requests.
+        const auto asked = [](int command) { return command == CMD_DIALOG_MODE ? 0u : 77u; };
+        const auto answer = [](int command) {
+            return command == CMD_GET_NOMINAL ? 100u : command == CMD_GET_POINT ? 3u : 0u;
+        };
+
+        qint64 start = rig.clock.nowNs();
+        quint32 data = asked(first);
+        QCOMPARE(rig.dm().Request(quint16(first), data), firstResult);
+        QCOMPARE(data, firstResult == 0 ? answer(first) : asked(first));
+        QCOMPARE((rig.clock.nowNs() - start) / 1000000, firstMs);
+        QVERIFY(!rig.dm().TimerTimeout->isActive());
+
+        start = rig.clock.nowNs();
+        data = asked(second);
+        QCOMPARE(rig.dm().Request(quint16(second), data), secondResult);
+        QCOMPARE(data, secondResult == 0 ? answer(second) : asked(second));
+        QCOMPARE((rig.clock.nowNs() - start) / 1000000, secondMs);
+        QCOMPARE(rig.dm().USBX->RxQueueCount(), 0);
+        QVERIFY(!rig.dm().Busy);
     }
 
     void requestOnClosedBridgeSendsNothing()
@@ -138,7 +208,7 @@ private slots:
         QVERIFY(rig.dm().DialogHandshake(0));
         QCOMPARE(rig.bridge.calls(Op::Write), 8);          // series 2, try 3
         QCOMPARE(rig.bridge.calls(Op::SetFlowControl), 2); // one pulse: active, then inactive
-        QCOMPARE(rig.clock.sleptMs(), 8 * 15 + 200 + 1000);
+        QCOMPARE(rig.clock.sleptMs(), 7 * 200 + 8 * 15 + 200 + 1000);
     }
 
     void handshakeGivesUpAfterFifteenTries()
@@ -154,7 +224,7 @@ private slots:
             if (c.op == Op::SetFlowControl)
                 rts << c.a;
         QCOMPARE(rts, (QList<quint32>{1, 0, 1, 0, 1, 0}));
-        QCOMPARE(rig.clock.sleptMs(), 15 * 15 + 3 * (200 + 1000));
+        QCOMPARE(rig.clock.sleptMs(), 3 * (5 * (200 + 15) + 200 + 1000)); // close to seven seconds
     }
 
     void openDeviceFlushesAfterOpening()
