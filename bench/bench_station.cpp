@@ -114,8 +114,12 @@ void BM_PollingTick(benchmark::State& state)
 // A journal of `rows` rows around 30 Nm, as a shift leaves it.
 void fillJournal(JournalModel& journal, int rows)
 {
+    QList<JournalEntry> entries;
+    entries.reserve(rows);
     for (int i = 0; i < rows; ++i)
-        journal.append(QString::number(28 + (i * 7919 % 400) / 100.0, 'f', 2));
+        entries.append(
+            JournalEntry{QString::number(28 + (i * 7919 % 400) / 100.0, 'f', 2), 0, {}, true, {}, {}});
+    journal.append(std::move(entries));
 }
 
 // One recorded row and the statistics refresh, in the core: what a fixation costs without a window.
@@ -257,15 +261,17 @@ void BM_DeleteLast(benchmark::State& state)
     }
 }
 
-// The unit switched with a long journal loaded: every value converted, the grid and chart redrawn.
-void BM_UnitSwitchLoaded(benchmark::State& state)
+// The unit switched with a long live journal, which empties it: the grid, both charts and the track.
+void BM_UnitSwitch(benchmark::State& state)
 {
     Window w;
-    w.st.PLoadJournal(writeJournalFile(QDir(w.dir.path()), int(state.range(0))));
-    w.st.PCalcJournal();
-    w.show();
     bool nm = false;
     for (auto _ : state) {
+        state.PauseTiming();
+        fillJournal(w.st.station().journal(), int(state.range(0)));
+        w.st.PCalcJournal();
+        w.show();
+        state.ResumeTiming();
         (nm ? w.st.rbNm : w.st.rbKgsm)->setChecked(true);
         nm = !nm;
         w.show();
@@ -276,7 +282,7 @@ void BM_UnitSwitchLoaded(benchmark::State& state)
 
 BENCHMARK(BM_LoadJournalFile)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DeleteLast)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UnitSwitchLoaded)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnitSwitch)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PollingTick)->ArgName("store_writing")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecordRowCore)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecordRowWithChart)->Arg(1000)->Arg(10000)->Iterations(50)->Unit(benchmark::kMillisecond);

@@ -171,6 +171,18 @@ void TFrmRep::PDrawJournal(const JournalRows& rows, double lo, double hi)
         updateStatistics(lo, hi);
         return;
     }
+    // Delete-last: the same journal less its last row.
+    const bool oneRowRemoved = m_linesShown && lo == m_lines[0] && hi == m_lines[1] &&
+                               m_drawn.size() == n + 1 &&
+                               std::equal(rows.cbegin(), rows.cend(), m_drawn.cbegin());
+    if (oneRowRemoved) {
+        serMain->removePoints(n, 1);
+        m_plot->removeLast();
+        m_drawn = rows;
+        updateRanges();
+        updateStatistics(lo, hi);
+        return;
+    }
 
     removePoints();
 
@@ -179,17 +191,26 @@ void TFrmRep::PDrawJournal(const JournalRows& rows, double lo, double hi)
     m_lines[2] = (hi + lo) * 0.5;
     m_linesShown = true;
 
+    // The points go to the series at once: one by one, every addition is announced to the chart.
+    QList<QPointF> points;
+    points.reserve(n);
+    int drawn = 0;
     try {
-        for (int i = 0; i < n; ++i) {
-            const double v = parseReal(rows[i].value);
-            addPoint(i + 1, v, v < lo || v > hi);
-            m_drawn.append(rows[i]);
+        for (; drawn < n; ++drawn) {
+            const double v = parseReal(rows[drawn].value);
+            const bool outOfBand = v < lo || v > hi;
+            points.append(QPointF(drawn + 1, v));
+            m_plot->append(outOfBand ? kOutside : kInside, formatGeneral(v, 9), outOfBand);
         }
     } catch (...) {
         // Drawn up to the row that failed; the statistics keep their last values.
+        serMain->replace(points);
+        m_drawn = rows.mid(0, drawn);
         updateRanges();
         throw;
     }
+    serMain->replace(points);
+    m_drawn = rows;
     updateRanges();
     updateStatistics(lo, hi);
 }

@@ -11,6 +11,7 @@
 #include <QVarLengthArray>
 #include <QXYSeries>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -27,6 +28,27 @@ QFont labelFont()
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(kLabelPixels);
     return font;
+}
+
+// A label's width from its characters' advances: a label is a number (digits, a separator, a sign,
+// an exponent), which the label font sets without kerning, and shaping a hundred thousand texts one by
+// one would take longer than the whole redraw.
+qreal labelWidth(const QString& text)
+{
+    static const QFontMetricsF metrics(labelFont());
+    static std::array<qreal, 128> advances = [] {
+        std::array<qreal, 128> a{};
+        for (int c = 32; c < 128; ++c)
+            a[std::size_t(c)] = metrics.horizontalAdvance(QChar(c));
+        return a;
+    }();
+    qreal width = 0;
+    for (const QChar c : text) {
+        if (c.unicode() >= advances.size())
+            return metrics.horizontalAdvance(text);
+        width += advances[c.unicode()];
+    }
+    return width;
 }
 
 // The height of a label's box: its line without the leading, in whole pixels.
@@ -251,12 +273,18 @@ JournalPlot::JournalPlot(QChart* chart, const QXYSeries* points, const QValueAxi
 
 void JournalPlot::append(const QColor& color, const QString& label, bool outOfBand)
 {
-    QStaticText text(label);
-    text.setTextFormat(Qt::PlainText);
-    text.prepare(QTransform(), labelFont());
-    const qreal width = text.size().width();
-    m_widestLabel = std::max(m_widestLabel, width);
-    m_marks.push_back({color.rgba(), outOfBand, width, std::move(text)});
+    const float width = float(labelWidth(label));
+    m_widestLabel = std::max(m_widestLabel, qreal(width));
+    m_marks.push_back({color.rgba(), outOfBand, width, label});
+}
+
+void JournalPlot::removeLast()
+{
+    if (!m_marks.empty())
+        m_marks.pop_back();
+    // The widest label may have gone with it; a little more room around the plot is harmless.
+    if (m_marks.empty())
+        m_widestLabel = 0;
 }
 
 void JournalPlot::clear()
@@ -278,7 +306,7 @@ QStringList JournalPlot::labels() const
 {
     QStringList out;
     for (const Mark& m : m_marks)
-        out << m.label.text();
+        out << m.label;
     return out;
 }
 
@@ -410,7 +438,7 @@ QList<JournalLabel> JournalPlot::placedLabels() const
         return {};
     QList<JournalLabel> out;
     for (const Placed& p : placeLabels(m_points->points(), Placement(m_chart->plotArea(), m_xAxis, m_yAxis)))
-        out.append({p.row, m_marks[std::size_t(p.row)].label.text(), p.box});
+        out.append({p.row, m_marks[std::size_t(p.row)].label, p.box});
     return out;
 }
 
@@ -433,7 +461,7 @@ QString JournalPlot::labelAt(const QPointF& at) const
         --last;
         const QPointF centre = place(*last);
         if (std::abs(centre.x() - at.x()) + std::abs(centre.y() - at.y()) <= kMarkerRadius)
-            return m_marks[std::size_t(last - begin)].label.text();
+            return m_marks[std::size_t(last - begin)].label;
     }
     return {};
 }
@@ -491,9 +519,11 @@ void JournalPlot::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
     paintMarkers(painter, points, place);
     painter->setFont(labelFont());
     painter->setPen(Qt::black);
-    for (const Placed& p : placeLabels(points, place))
-        painter->drawStaticText(QPointF(p.box.left() + kLabelGap, p.box.top()),
-                                m_marks[std::size_t(p.row)].label);
+    for (const Placed& p : placeLabels(points, place)) {
+        QStaticText text(m_marks[std::size_t(p.row)].label);
+        text.setTextFormat(Qt::PlainText);
+        painter->drawStaticText(QPointF(p.box.left() + kLabelGap, p.box.top()), text);
+    }
 }
 
 void JournalPlot::paintMarkers(QPainter* painter, const QList<QPointF>& points, const Placement& place)

@@ -68,6 +68,7 @@ public:
 
     // The mark of the series' next point; a point outside the band keeps its label before others.
     void append(const QColor& color, const QString& label, bool outOfBand);
+    void removeLast();
     void clear();
     QList<QColor> colors() const;
     QStringList labels() const;
@@ -92,12 +93,14 @@ protected:
     void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
 
 private:
+    // Kept for every row of a journal that can run to a hundred thousand: the text only, laid out when
+    // its label is placed.
     struct Mark
     {
         QRgb color;
         bool outOfBand;
-        qreal width; // of the label's text
-        QStaticText label;
+        float width; // of the label's text
+        QString label;
     };
 
     struct Placement;
