@@ -9,6 +9,7 @@
 #include "station/FrameTst.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,6 +29,17 @@ constexpr int kClientHeight = 570;
 constexpr int kStatusBarHeight = 23;
 constexpr int kPanelWidths[3] = {150, 700, 50};
 constexpr int kPanelGap = 2;
+// The smallest client area that still works: the column of controls and the journal beside it (401
+// and 242 wide), down to the tolerance limits (391 high) above the status bar. A smaller window, from
+// a file or the operator's mouse, would hide the readouts or leave nothing but the status bar.
+constexpr int kMinClientWidth = 401 + 242;
+constexpr int kMinClientHeight = 391 + kStatusBarHeight;
+
+QSize usableMinimum(const QMainWindow& window)
+{
+    // The status bar's fixed panels may ask for more width than the columns.
+    return QSize(kMinClientWidth, kMinClientHeight).expandedTo(window.minimumSizeHint());
+}
 
 } // namespace
 
@@ -85,6 +97,7 @@ TFormMain::TFormMain(TDM& dm, Prompts& prompts, QWidget* parent)
     setStatusBar(bar);
 
     resize(kClientWidth, kClientHeight);
+    setMinimumSize(usableMinimum(*this));
 
     connect(FrmTst1, &TFrmTst::ShowNominalRequested, this, &TFormMain::ShowNominal);
     connect(FrmTst1, &TFrmTst::LoadedNoteChanged, this, [this](const QString& note) {
@@ -136,8 +149,24 @@ void TFormMain::restorePlacement()
     if (!target)
         target = screen();
     const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    setGeometry(fitOnScreen(stored, target->availableGeometry().marginsRemoved(frame),
-                            QSize(kClientWidth, kClientHeight)));
+    const QRect available = target->availableGeometry().marginsRemoved(frame);
+    // A screen smaller than the usable size gets the whole screen instead.
+    const QSize minimum = usableMinimum(*this).boundedTo(available.size());
+    setMinimumSize(minimum);
+    setGeometry(fitOnScreen(stored, available, QSize(kClientWidth, kClientHeight), minimum));
+
+    const QString problems = placementProblems(stored, minimum);
+    if (!problems.isEmpty()) {
+        const QRect shown = geometry();
+        m_errors->report(QStringLiteral("Положение или размер окна в файле настроек \"%1\" (раздел MainForm) "
+                                        "вне допустимых пределов: %2. Окно открыто на экране: %3 × %4 "
+                                        "в точке %5, %6.")
+                             .arg(QDir::toNativeSeparators(m_dm.Ini->fileName()), problems)
+                             .arg(shown.width())
+                             .arg(shown.height())
+                             .arg(shown.left())
+                             .arg(shown.top()));
+    }
 }
 
 void TFormMain::moveEvent(QMoveEvent* event)
@@ -184,8 +213,11 @@ void TFormMain::FormClose()
     m_closed = true;
     m_savePlacement->stop();
     m_supervision.close();
+    // The placement and the station's settings go to the file in one write.
+    IniFile::Batch batch(*m_dm.Ini);
     guarded(m_prompts, [&] { writePlacement(*m_dm.Ini, geometry()); });
     FrmTst1->PDone();
+    guarded(m_prompts, [&] { batch.commit(); });
 }
 
 void TFormMain::TimerCheckTimer()

@@ -2,6 +2,7 @@
 
 #include "common/IniFile.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <utility>
 
@@ -15,11 +16,12 @@ constexpr qint32 kWidth = 1024;
 
 // One direction: the length cut to the room, the start moved into it. In 64 bits, so that a start
 // near the largest integer plus its length does not wrap round.
-std::pair<int, int> fit(qint64 start, qint64 length, qint64 fallback, qint64 roomStart, qint64 room)
+std::pair<int, int> fit(qint64 start, qint64 length, qint64 fallback, qint64 minimum, qint64 roomStart,
+                        qint64 room)
 {
     if (length <= 0)
         length = fallback;
-    length = std::max<qint64>(std::min(length, room), 0);
+    length = std::max<qint64>(std::min(std::max(length, minimum), room), 0);
     start = std::clamp(start, roomStart, roomStart + room - length);
     return {int(start), int(length)};
 }
@@ -38,17 +40,35 @@ StoredPlacement readPlacement(const IniFile& ini)
 
 void writePlacement(IniFile& ini, const QRect& clientArea)
 {
+    IniFile::Batch batch(ini);
     ini.writeInteger(kSection, QStringLiteral("Top"), clientArea.y());
     ini.writeInteger(kSection, QStringLiteral("Left"), clientArea.x());
     ini.writeInteger(kSection, QStringLiteral("Height"), clientArea.height());
     ini.writeInteger(kSection, QStringLiteral("Width"), clientArea.width());
+    batch.commit();
 }
 
-QRect fitOnScreen(const StoredPlacement& wanted, const QRect& available, const QSize& fallback)
+QRect fitOnScreen(const StoredPlacement& wanted, const QRect& available, const QSize& fallback,
+                  const QSize& minimum)
 {
     const auto [x, width] =
-        fit(wanted.left, wanted.width, fallback.width(), available.x(), available.width());
-    const auto [y, height] =
-        fit(wanted.top, wanted.height, fallback.height(), available.y(), available.height());
+        fit(wanted.left, wanted.width, fallback.width(), minimum.width(), available.x(), available.width());
+    const auto [y, height] = fit(wanted.top, wanted.height, fallback.height(), minimum.height(),
+                                 available.y(), available.height());
     return QRect(x, y, width, height);
+}
+
+QString placementProblems(const StoredPlacement& stored, const QSize& minimum)
+{
+    const auto far = [](qint32 v) { return v < -kFarthestPlacement || v > kFarthestPlacement; };
+    QStringList problems;
+    const auto check = [&](const char* key, qint32 value, bool wrong) {
+        if (wrong)
+            problems << QStringLiteral("%1=%2").arg(QLatin1String(key)).arg(value);
+    };
+    check("Top", stored.top, far(stored.top));
+    check("Left", stored.left, far(stored.left));
+    check("Height", stored.height, stored.height < minimum.height() || far(stored.height));
+    check("Width", stored.width, stored.width < minimum.width() || far(stored.width));
+    return problems.join(QStringLiteral(", "));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QString>
 
 class IniFile;
 
@@ -18,11 +19,24 @@ struct StoredPlacement
     qint32 width;
 };
 
+// No desktop reaches this far from its origin in any direction (X11 keeps window coordinates and sizes
+// in 16 bits, and the Windows virtual screen is no larger), so a stored value beyond it cannot come from
+// a window the operator placed: it is a damaged or hand-edited file.
+constexpr qint32 kFarthestPlacement = 32767;
+
 // A missing key or one that is not an integer gives the design's value.
 StoredPlacement readPlacement(const IniFile& ini);
-// Written as "Top", "Left", "Height" and "Width", in this order.
+// Written as "Top", "Left", "Height" and "Width", in this order, in one write of the file.
 void writePlacement(IniFile& ini, const QRect& clientArea);
 
 // The stored placement moved and cut down until it lies within `available`. A size that is not
-// positive is replaced by `fallback`'s first.
-QRect fitOnScreen(const StoredPlacement& wanted, const QRect& available, const QSize& fallback);
+// positive is replaced by `fallback`'s, one below `minimum` is raised to it; neither grows past
+// `available`.
+QRect fitOnScreen(const StoredPlacement& wanted, const QRect& available, const QSize& fallback,
+                  const QSize& minimum = QSize());
+
+// The stored values no screen layout could have given, as "Key=value" texts joined by ", ": a size
+// below `minimum` (a window of nothing but its status bar, or none at all), a place or a size
+// beyond kFarthestPlacement. Empty when every value is sane; a window left on a monitor that has since
+// gone is not counted, it is just brought back.
+QString placementProblems(const StoredPlacement& stored, const QSize& minimum);

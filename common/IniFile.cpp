@@ -1,13 +1,15 @@
 #include "common/IniFile.h"
 
 #include "common/Errors.h"
-#include "common/FileWrite.h"
 #include "common/NumberText.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
+#include <utility>
 
 namespace {
 
@@ -47,13 +49,24 @@ QString fromWindows1251(const QByteArray& bytes)
     return text;
 }
 
-QString decode(const QByteArray& bytes)
+QString decodeBytes(const QByteArray& bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8.decode(bytes);
     if (!utf8.hasError())
         return text;
     return fromWindows1251(bytes);
+}
+
+bool isWide(QStringConverter::Encoding encoding)
+{
+    return encoding == QStringConverter::Utf16LE || encoding == QStringConverter::Utf16BE ||
+           encoding == QStringConverter::Utf32LE || encoding == QStringConverter::Utf32BE;
+}
+
+QString nativePath(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
 }
 
 bool sameName(const QString& a, const QString& b)
@@ -93,7 +106,9 @@ void IniFile::load()
                         .arg(kMaxSize / 1024);
         return;
     }
-    const QString text = decode(bytes);
+    QString text;
+    if (!decode(bytes, text))
+        return;
     if (text.isEmpty())
         return;
 
@@ -129,6 +144,35 @@ void IniFile::load()
         line.section = section;
         m_lines.append(std::move(line));
     }
+}
+
+bool IniFile::decode(const QByteArray& bytes, QString& text)
+{
+    // Windows tools write UTF-16 with a byte order mark; read as UTF-8 its every other byte is a zero,
+    // and a key appended in UTF-8 would make the file neither. A settings file's first character is a
+    // '[' (or a mark), which tells the wide encodings apart when the mark is missing.
+    const std::optional<QStringConverter::Encoding> found = QStringConverter::encodingForData(bytes, u'[');
+    if (!found || !isWide(*found)) {
+        text = decodeBytes(bytes);
+        return true;
+    }
+    // Qt keeps a last, incomplete character back rather than report it.
+    const qsizetype unit = *found == QStringConverter::Utf16LE || *found == QStringConverter::Utf16BE ? 2 : 4;
+    QStringDecoder decoder(*found, QStringConverter::Flag::Stateless);
+    text = decoder.decode(bytes);
+    if (decoder.hasError() || bytes.size() % unit != 0) {
+        text.clear();
+        m_problem =
+            QStringLiteral("Файл настроек %1 начинается как текст %2, но дальше не читается в этой "
+                           "кодировке. Программа работает с настройками по умолчанию и не "
+                           "изменяет этот файл.")
+                .arg(nativePath(m_fileName), QString::fromLatin1(QStringConverter::nameForEncoding(*found)));
+        return false;
+    }
+    m_encoding = *found;
+    QStringEncoder mark(m_encoding, QStringConverter::Flag::WriteBom);
+    m_byteOrderMark = bytes.startsWith(QByteArray(mark.encode(QString())));
+    return true;
 }
 
 qsizetype IniFile::indexOf(const QString& section, const QString& key) const
@@ -212,7 +256,10 @@ void IniFile::write(const QString& section, const QString& key, const QString& v
     if (k.isEmpty())
         return; // "=value" would not read back as a key
 
-    const QList<Line> previous = m_lines;
+    // Within a batch the lines before it are what a failure puts back; no copy per key.
+    QList<Line> previous;
+    if (m_batchDepth == 0)
+        previous = m_lines;
     const qsizetype found = indexOf(s, k);
     if (found >= 0) {
         Line& line = m_lines[found];
@@ -253,6 +300,15 @@ void IniFile::write(const QString& section, const QString& key, const QString& v
         }
     }
 
+    if (m_batchDepth > 0) {
+        m_batchChanged = true;
+        return;
+    }
+    saveChanges(previous);
+}
+
+void IniFile::saveChanges(const QList<Line>& previous)
+{
     if (!m_problem.isEmpty())
         return;
     try {
@@ -260,7 +316,7 @@ void IniFile::write(const QString& section, const QString& key, const QString& v
         m_writeFailed = false;
     } catch (...) {
         // Said once is enough: a settings file that cannot be written fails every write, and a box per
-        // key would stop the program's close. Later writes keep their values for this run.
+        // write would stop the program's close. Later writes keep their values for this run.
         if (m_writeFailed)
             return;
         m_writeFailed = true;
@@ -270,17 +326,103 @@ void IniFile::write(const QString& section, const QString& key, const QString& v
     }
 }
 
-void IniFile::save() const
+QByteArray IniFile::encoded() const
 {
-    QByteArray bytes;
-    const QByteArray lineEnd = m_lineEnd.toUtf8();
+    QString text;
     for (const Line& line : m_lines) {
-        bytes += line.text.toUtf8();
-        bytes += lineEnd;
+        text += line.text;
+        text += m_lineEnd;
     }
+    QStringEncoder encoder(m_encoding, m_byteOrderMark ? QStringConverter::Flag::WriteBom
+                                                       : QStringConverter::Flag::Default);
+    return encoder.encode(text);
+}
+
+void IniFile::save()
+{
+    ++m_saveCount;
+    const QByteArray bytes = encoded();
+    const QString folder = QFileInfo(m_fileName).absolutePath();
     // The settings folder of a new user does not exist before the first save.
-    QDir().mkpath(QFileInfo(m_fileName).absolutePath());
-    writeWholeFile(m_fileName, bytes);
+    QDir().mkpath(folder);
+    const auto failed = [this](const QString& why) {
+        return InOutError(
+            QStringLiteral("Не удалось записать файл настроек \"%1\": %2").arg(nativePath(m_fileName), why));
+    };
+
+    // Written whole to a temporary file beside it and renamed into place, so a failure leaves the old
+    // file as it was. Unbuffered, so that a short write shows here: Qt 6.4 lets a buffered QSaveFile
+    // commit after its final flush wrote only part of the data.
+    QSaveFile file(m_fileName);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        if (file.write(bytes) != bytes.size()) {
+            file.cancelWriting();
+            throw failed(QStringLiteral("записано не всё (нет места на диске?)"));
+        }
+        if (!file.commit())
+            throw failed(file.errorString());
+        return;
+    }
+    const QString tempReason = file.errorString();
+    if (!QFileInfo(m_fileName).isFile())
+        throw failed(tempReason);
+
+    // The folder takes no temporary file (a program folder closed to the user), but the file itself may
+    // be writable: it is written in place. Over the old text and then cut to length, not emptied first,
+    // and a write that fails puts the old text back: the old text's blocks are the file's already, so
+    // that write needs no room the failed one lacked.
+    QFile direct(m_fileName);
+    if (!direct.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered)) {
+        throw failed(QStringLiteral("в папке \"%1\" нельзя создать временный файл (%2), а сам файл нельзя "
+                                    "изменить (%3)")
+                         .arg(nativePath(folder), tempReason, direct.errorString()));
+    }
+    // The text there now, whoever wrote it, is what a failure puts back; a file grown past any settings
+    // file since it was read is not ours to overwrite.
+    const QByteArray old = direct.read(kMaxSize + 1);
+    if (old.size() > kMaxSize || !direct.seek(0)) {
+        throw failed(QStringLiteral("в папке \"%1\" нельзя создать временный файл (%2), а сам файл больше "
+                                    "%3 КБ")
+                         .arg(nativePath(folder), tempReason)
+                         .arg(kMaxSize / 1024));
+    }
+    if (direct.write(bytes) != bytes.size() || !direct.resize(bytes.size())) {
+        // A short write sets no error of its own.
+        const QString why = direct.error() == QFileDevice::NoError
+                                ? QStringLiteral("записано не всё (нет места на диске?)")
+                                : direct.errorString();
+        if (direct.seek(0) && direct.write(old) == old.size())
+            direct.resize(old.size());
+        throw failed(QStringLiteral("файл записывался на месте, так как в папке \"%1\" нельзя создать "
+                                    "временный файл, и запись не удалась (%2)")
+                         .arg(nativePath(folder), why));
+    }
+}
+
+IniFile::Batch::Batch(IniFile& ini) : m_ini(ini)
+{
+    if (m_ini.m_batchDepth++ == 0) {
+        m_ini.m_beforeBatch = m_ini.m_lines;
+        m_ini.m_batchChanged = false;
+    }
+}
+
+IniFile::Batch::~Batch()
+{
+    try {
+        commit();
+    } catch (...) {
+    }
+}
+
+void IniFile::Batch::commit()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    if (--m_ini.m_batchDepth > 0 || !std::exchange(m_ini.m_batchChanged, false))
+        return;
+    m_ini.saveChanges(std::exchange(m_ini.m_beforeBatch, {}));
 }
 
 bool IniFile::sectionExists(const QString& section) const
@@ -316,8 +458,11 @@ QString IniFile::besideExecutable()
 QString IniFile::settingsPathFor(const QString& programPath, const QString& configHome)
 {
     const QString beside = iniPathFor(programPath);
-    const QFileInfo folder(QFileInfo(beside).absolutePath());
-    if (QFileInfo::exists(beside) && folder.isWritable())
+    // A file in a folder closed to the user may still be open to writing (an administrator's choice
+    // for a portable copy); it is then written in place.
+    const QFileInfo file(beside);
+    const QFileInfo folder(file.absolutePath());
+    if (file.exists() && (folder.isWritable() || file.isWritable()))
         return beside;
     return QDir(configHome).filePath(QStringLiteral("zetra/zetra.ini"));
 }

@@ -1,19 +1,32 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringConverter>
 
 // The classic INI settings file: "[Section]" headers and "key=value" lines, no quoting or escaping.
 // Section and key names compare case-insensitively; blanks around keys and values are not part of
 // them. A value is everything after the first '='. Lines that are neither (comments, blank lines,
 // anything else) are kept as they are when the file is written again. The file is read once when the
-// object is made; a missing or unreadable file is empty. Text is read as UTF-8, or as Windows-1251
-// when it is not valid UTF-8, and written as UTF-8 with the line end the file had.
+// object is made; a missing or unreadable file is empty.
+//
+// Encodings: a file that begins with a UTF-16 or UTF-32 byte order mark (as Windows tools write
+// them), or without one but with '[' as its first character in one of those, is read in that
+// encoding and written back whole in it, mark included. Any other file is read as UTF-8, or as
+// Windows-1251 when it is not valid UTF-8, and written as UTF-8. One file never mixes two: a file
+// that announces UTF-16 or UTF-32 and does not decode as it is not read (see kMaxSize for what that
+// means). The line end is kept from the file.
 //
 // Every write goes to the file at once, written whole to a temporary name and renamed into place,
 // so a failed write throws InOutError and leaves the previous file, and this object, as they were.
+// Where the folder takes no temporary file (a read-only program folder) but the file itself may be
+// written, it is written in place; should that write fail, the old text is put back. When both
+// fail, the error names the file and says why each way failed.
 // After one failure, writes that fail again keep their values in this object without a further error
 // (the operator heard it once); a write that succeeds ends that.
+// Keys written together (a window's placement, the station's settings, everything at close) go to
+// the file in one write through a Batch.
 // A changed key keeps its line; a new key follows the last key of its section, and a new section goes
 // to the end. Line breaks in a written name or value become blanks, since they would split the line.
 //
@@ -47,13 +60,34 @@ public:
     // Stored in the general number format with the locale's decimal separator.
     void writeFloat(const QString& section, const QString& key, double value);
 
+    // Writes made while a Batch lives change only this object; commit() puts them all in the file in
+    // one write and throws as a single write would. Batches nest: only the outermost commit writes.
+    // A batch left without commit (an error ended its writer) writes what was written all the same;
+    // a failure of that write is not thrown, since an error is already on its way.
+    class Batch
+    {
+    public:
+        explicit Batch(IniFile& ini);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        void commit();
+
+    private:
+        IniFile& m_ini;
+        bool m_ended = false;
+    };
+
+    // How often this object has written its file (a diagnostic; a close costs one).
+    int saveCount() const { return m_saveCount; }
+
     bool sectionExists(const QString& section) const;
     bool valueExists(const QString& section, const QString& key) const;
 
     // The program's own path with the extension replaced by ".ini".
     static QString besideExecutable();
     // The settings file of the running program: beside the executable when a file is already there
-    // and its folder may be written (a portable copy keeps working), else
+    // and it or its folder may be written (a portable copy keeps working), else
     // $XDG_CONFIG_HOME/zetra/zetra.ini (~/.config when the variable is unset), made on the first save.
     static QString forThisProgram();
     static QString settingsPathFor(const QString& programPath, const QString& configHome);
@@ -72,14 +106,24 @@ private:
     };
 
     void load();
+    bool decode(const QByteArray& bytes, QString& text);
     qsizetype indexOf(const QString& section, const QString& key) const;
     const Line* find(const QString& section, const QString& key) const;
     void write(const QString& section, const QString& key, const QString& value);
-    void save() const;
+    // Saves the lines; on the first failure puts `previous` back and throws.
+    void saveChanges(const QList<Line>& previous);
+    QByteArray encoded() const;
+    void save();
 
     QString m_fileName;
     QList<Line> m_lines;
     QString m_lineEnd; // kept from the file read, the platform's own for a new file
     QString m_problem;
     bool m_writeFailed = false;
+    QStringConverter::Encoding m_encoding = QStringConverter::Utf8;
+    bool m_byteOrderMark = false; // written only for the UTF-16 and UTF-32 a file came in
+    int m_batchDepth = 0;
+    bool m_batchChanged = false;
+    QList<Line> m_beforeBatch;
+    int m_saveCount = 0;
 };

@@ -44,6 +44,19 @@ DecimalDigits decimalDigits(double value, int digits)
     return result;
 }
 
+// Whether digits rounded from a finite double name a number too large for a double. Only texts with
+// the largest double's exponent can.
+bool beyondRange(const DecimalDigits& d)
+{
+    if (d.exponent < std::numeric_limits<double>::max_exponent10)
+        return false;
+    const std::string plain =
+        d.digits.substr(0, 1) + '.' + d.digits.substr(1) + 'e' + std::to_string(d.exponent);
+    double parsed = 0;
+    const auto result = std::from_chars(plain.data(), plain.data() + plain.size(), parsed);
+    return result.ec == std::errc::result_out_of_range;
+}
+
 QString specialText(double value)
 {
     if (std::isnan(value))
@@ -170,6 +183,13 @@ QString formatGeneral(double value, int precision)
     precision = std::clamp(precision, 1, maxPrecision);
 
     DecimalDigits d = decimalDigits(value, precision);
+    // Rounded to fewer digits, the largest doubles step past the largest double
+    // (1.7976931348623157E308 -> 1.79769313486232E308), a text that no longer reads as a number. They
+    // are written with 17 digits, which always stay in range and read back as the value itself.
+    if (precision < maxPrecision && beyondRange(d)) {
+        precision = maxPrecision;
+        d = decimalDigits(value, precision);
+    }
     while (d.digits.size() > 1 && d.digits.back() == '0')
         d.digits.pop_back();
 

@@ -15,6 +15,9 @@ QChar decimalSeparator();
 // 0.1 + 0.2 -> "0.3". Values whose decimal exponent is below -5 or at least `precision` are written
 // in scientific form ("1E20", "1.5E-7"). Negative zero is "0". NaN and infinities give "Nan", "Inf",
 // "-Inf". `precision` is held to 1..17, the most a double can carry.
+// The text of every finite double reads back with parseReal, to a value whose text is the same: the
+// largest doubles, which `precision` digits would round past the largest double, are written with 17
+// digits, which give the value itself (1.7976931348623157E308).
 QString formatGeneral(double value, int precision = 15);
 
 // Fixed-decimals format, the pattern "0", "0.0", "0.00", ...: at least one integer digit and exactly

@@ -9,7 +9,10 @@
 //     with reading it as an integer ("0" false, any other integer true, anything else the default);
 //   - after the program saves its settings, the object and a fresh read of the file give the values
 //     saved, every other key reads as before, every line that was not rewritten is still in the file,
-//     and the file is UTF-8.
+//     and the file is in the encoding it was read in: UTF-16 or UTF-32 as it came (byte order mark
+//     included), anything else UTF-8;
+//   - a file that announces UTF-16 or UTF-32 and does not decode as it is refused: every key reads as
+//     its default, and saving leaves the file as it was.
 
 #include "common/IniFile.h"
 #include "fuzz/FuzzSupport.h"
@@ -17,6 +20,7 @@
 
 #include <QSet>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <cmath>
 
 namespace {
@@ -34,10 +38,32 @@ struct Reading
     QString text;
 };
 
-// The file's text as the documented rule decodes it: UTF-8, or Windows-1251 when it is not valid
-// UTF-8.
+// A file in UTF-16 or UTF-32: a byte order mark, or '[' as its first character in one of them.
+std::optional<QStringConverter::Encoding> wideEncoding(const QByteArray& bytes)
+{
+    const auto found = QStringConverter::encodingForData(bytes, u'[');
+    if (!found || *found == QStringConverter::Utf8)
+        return std::nullopt;
+    return found;
+}
+
+// Text in a wide encoding; false when the bytes do not decode (a broken last character included).
+bool decodeWide(const QByteArray& bytes, QStringConverter::Encoding encoding, QString& text)
+{
+    const bool utf16 = encoding == QStringConverter::Utf16LE || encoding == QStringConverter::Utf16BE;
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    text = decoder.decode(bytes);
+    return !decoder.hasError() && bytes.size() % (utf16 ? 2 : 4) == 0;
+}
+
+// The file's text as the documented rule decodes it: a wide encoding as announced (empty when it
+// does not decode: the file is refused), else UTF-8, or Windows-1251 when it is not valid UTF-8.
 QString decoded(const QByteArray& bytes)
 {
+    if (const auto wide = wideEncoding(bytes)) {
+        QString text;
+        return decodeWide(bytes, *wide, text) ? text : QString();
+    }
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8.decode(bytes);
     if (!utf8.hasError())
@@ -153,6 +179,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const QString fileName = fuzz::workDir().filePath(QStringLiteral("zetra.ini"));
     const QString text = decoded(bytes);
+    const auto wide = wideEncoding(bytes);
+    QString unused;
+    const bool refused = wide && !decodeWide(bytes, *wide, unused);
     const QStringList lines = linesOf(text);
     const QList<Probe> probes = probesFrom(lines);
 
@@ -175,9 +204,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ini.writeInteger(written[3].section, written[3].key, -40);
 
         const QByteArray saved = fuzz::readFile(fileName);
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        const QString savedText = utf8.decode(saved);
-        FUZZ_CHECK(!utf8.hasError(), "the saved file is not UTF-8");
+        if (refused) {
+            FUZZ_CHECK(!ini.problem().isEmpty(), "a broken %s file read without a word",
+                       QStringConverter::nameForEncoding(*wide));
+            FUZZ_CHECK(saved == bytes, "a refused file was written");
+            continue;
+        }
+        QString savedText;
+        if (wide) {
+            FUZZ_CHECK(decodeWide(saved, *wide, savedText), "the saved file is not %s",
+                       QStringConverter::nameForEncoding(*wide));
+            QStringEncoder mark(*wide, QStringConverter::Flag::WriteBom);
+            const QByteArray bom = mark.encode(QString());
+            FUZZ_CHECK(saved.startsWith(bom) == bytes.startsWith(bom), "the byte order mark was not kept");
+        } else {
+            QStringDecoder utf8(QStringDecoder::Utf8);
+            savedText = utf8.decode(saved);
+            FUZZ_CHECK(!utf8.hasError(), "the saved file is not UTF-8");
+        }
         const IniFile again(fileName);
         for (const IniFile* f : {static_cast<const IniFile*>(&ini), &again}) {
             const char* which = f == &ini ? "object" : "file";

@@ -211,6 +211,12 @@ void iniSeeds()
     const QByteArray legacy = cp1251.encode(QStringLiteral(
         "; Настройки программы\r\n[PARAMS]\r\nLoBorder=20\r\nHiBorder=40\r\nПримечание=стенд №2\r\n"));
     write(t, QStringLiteral("legacy_windows_1251.ini"), legacy);
+    // Windows tools write UTF-16 with a byte order mark.
+    QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    const QByteArray wide = utf16.encode(QStringLiteral(
+        "; Настройки программы\r\n[MainForm]\r\nTop=100\r\n[PARAMS]\r\nLoBorder=20\r\nFxPause=700\r\n"));
+    write(t, QStringLiteral("utf16_with_mark.ini"), wide);
+    write(t, QStringLiteral("utf16_broken_off.ini"), wide + 'x');
     // A settings file that other programs share: many sections before the program's own.
     QByteArray large;
     for (int i = 0; i < 120; ++i)

@@ -102,8 +102,21 @@ void TFrmTst::connectHandlers()
     connect(edHiBorder, &QLineEdit::textChanged, &m_station, &Station::setHiBorder);
     connect(edFxBorder, &QLineEdit::textChanged, &m_station, &Station::setFxBorder);
     connect(edFxPause, &QLineEdit::textChanged, &m_station, &Station::setFxPause);
+    // Checked when the operator is done with a box (Enter, or leaving it), not at every keystroke:
+    // "-" on the way to "-100" is not yet a value.
+    for (QLineEdit* ed : {edLoBorder, edHiBorder, edFxBorder, edFxPause})
+        connect(ed, &QLineEdit::editingFinished, this, &TFrmTst::correctTypedParams);
     edLoBorder->installEventFilter(this);
     edHiBorder->installEventFilter(this);
+}
+
+void TFrmTst::correctTypedParams()
+{
+    // Focus is on its way elsewhere when a box finishes: a modal box now would take it in the middle.
+    // The note comes after the handler, and the same note only once.
+    const QString note = m_station.correctParams();
+    if (!note.isEmpty())
+        m_errors.report(note);
 }
 
 void TFrmTst::connectStation()
@@ -220,9 +233,14 @@ void TFrmTst::PInit()
 
     // The stored unit is selected before the limits are shown, and selecting it is not a switch:
     // nothing is converted here. The unit buttons follow through unitChanged.
-    m_station.readSettings(*m_dm.Ini);
+    const QString corrected = m_station.readSettings(*m_dm.Ini);
     m_station.setUnit(m_station.EdizmNm, false);
     m_settingsRead = true;
+    // Values out of range are said once and written back corrected.
+    if (!corrected.isEmpty()) {
+        m_errors.report(corrected);
+        saveSettingsSoon();
+    }
 
     sbReportSaveXLS->setEnabled(m_excel.ExcelInstalled());
 }
@@ -236,6 +254,13 @@ void TFrmTst::PDone()
     TimerOpros->stop();
     TimerShow->stop();
     TimerFix->stop();
+    // A box still being typed in when the window closes follows the same rule; a loaded journal's
+    // limits are not the station's and are not written as corrected.
+    if (!m_station.JournalLoaded) {
+        const QString note = m_station.correctParams();
+        if (!note.isEmpty())
+            m_errors.showNow(note);
+    }
     try {
         m_station.writeSettings(*m_dm.Ini);
     } catch (const std::exception& e) {
@@ -475,11 +500,14 @@ bool TFrmTst::eventFilter(QObject* watched, QEvent* event)
 void TFrmTst::edLoBorderKeyDown()
 {
     m_station.thresholdFromLowerLimit();
+    // Enter finishes the limit, and the threshold made from it is a setting like a typed one.
+    correctTypedParams();
     PCalcJournal();
 }
 
 void TFrmTst::edHiBorderKeyDown()
 {
+    correctTypedParams();
     PCalcJournal();
 }
 

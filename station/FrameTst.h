@@ -172,6 +172,8 @@ private:
     // The station's settings are written a moment after they change (a limit typed, the unit
     // switched), so a crash or a power cut keeps them; the close writes them as well.
     void saveSettingsSoon();
+    // A limit, threshold or pause the operator has finished typing is held to its range, with a note.
+    void correctTypedParams();
     void connectAnalysis();
     TAnalogMeter* createMeter(QFrame* panel);
     QTimer* m_saveSettings;

@@ -8,8 +8,11 @@
 #include "common/NumberText.h"
 #include "station/Fixation.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 #include <cmath>
+#include <exception>
 
 namespace {
 
@@ -17,6 +20,37 @@ const QString kParams = QStringLiteral("PARAMS");
 constexpr float kStoppedOverLevel = 1e30f;
 // What an edit box that does not read as a number stands for in the unit conversion and the verdict.
 constexpr double kUnreadable = -1000000;
+
+// One of the operator's numbers and the range it is held to: a value below `low` becomes `belowTo`,
+// one above `high` becomes `high`.
+struct Range
+{
+    double low;
+    double high;
+    double belowTo;
+
+    double hold(double v) const { return v < low ? belowTo : v > high ? high : v; }
+};
+
+Range pauseRange()
+{
+    return Range{0, Station::kMaxPauseMs, Station::kDefaultPauseMs};
+}
+
+Range thresholdRange(bool nm)
+{
+    return Range{0, Station::largestTorque(nm), Station::kDefaultThreshold};
+}
+
+Range limitRange(bool nm)
+{
+    return Range{-Station::largestTorque(nm), Station::largestTorque(nm), -Station::largestTorque(nm)};
+}
+
+qint32 heldPause(qint32 ms)
+{
+    return qint32(pauseRange().hold(ms));
+}
 
 } // namespace
 
@@ -57,27 +91,98 @@ void Station::setFxPause(const QString& text)
 
 void Station::thresholdFromLowerLimit()
 {
-    setFxBorder(formatGeneral(roundTo(parseReal(m_loBorder) * 0.25, 2)));
+    // From the limit as it will be corrected (a quarter of an absurd limit is an absurd threshold), and
+    // from its magnitude, as the verdict judges it: a negative threshold would start a measurement at
+    // once that no sample ever ends.
+    const double limit = limitRange(EdizmNm).hold(parseReal(m_loBorder));
+    setFxBorder(formatGeneral(roundTo(std::fabs(limit) * 0.25, 2)));
 }
 
-void Station::readSettings(const IniFile& ini)
+QString Station::readSettings(const IniFile& ini)
 {
     EdizmNm = ini.readBool(kParams, QStringLiteral("EdizmNm"), true);
     m_loBorder = formatGeneral(ini.readFloat(kParams, QStringLiteral("LoBorder"), 20));
     m_hiBorder = formatGeneral(ini.readFloat(kParams, QStringLiteral("HiBorder"), 40));
-    m_fxBorder = formatGeneral(ini.readFloat(kParams, QStringLiteral("FxBorder"), 5));
-    m_fxPause = QString::number(ini.readInteger(kParams, QStringLiteral("FxPause"), 1000));
+    m_fxBorder = formatGeneral(ini.readFloat(kParams, QStringLiteral("FxBorder"), kDefaultThreshold));
+    m_fxPause = QString::number(ini.readInteger(kParams, QStringLiteral("FxPause"), kDefaultPauseMs));
+    const QString note =
+        correctParams(QStringLiteral("В файле настроек \"%1\" значения вне допустимых пределов заменены:")
+                          .arg(QDir::toNativeSeparators(ini.fileName())),
+                      true);
     m_fxLevelDirty = true;
     emit paramsChanged();
+    return note;
+}
+
+QString Station::correctParams()
+{
+    const QString note = correctParams(QStringLiteral("Значения вне допустимых пределов заменены:"), false);
+    if (!note.isEmpty()) {
+        m_fxLevelDirty = true;
+        emit paramsChanged();
+    }
+    return note;
+}
+
+QString Station::correctParams(const QString& heading, bool withKeys)
+{
+    struct Param
+    {
+        QString* text;
+        const char* key;
+        QString label;
+        Range range;
+        bool integer;
+    };
+    const QString unit = unitText();
+    const Param params[] = {
+        {&m_loBorder, "LoBorder", QStringLiteral("Нижняя гр."), limitRange(EdizmNm), false},
+        {&m_hiBorder, "HiBorder", QStringLiteral("Верхняя гр."), limitRange(EdizmNm), false},
+        {&m_fxBorder, "FxBorder", QStringLiteral("Порог"), thresholdRange(EdizmNm), false},
+        {&m_fxPause, "FxPause", QStringLiteral("Пауза (мс)"), pauseRange(), true},
+    };
+    QStringList lines;
+    for (const Param& p : params) {
+        double value = 0;
+        qint32 whole = 0;
+        if (p.integer ? !tryParseInteger(*p.text, whole) : !tryParseReal(*p.text, value))
+            continue;
+        if (p.integer)
+            value = whole;
+        const double held = p.range.hold(value);
+        if (held == value)
+            continue;
+        const QString was = *p.text;
+        *p.text = p.integer ? QString::number(qint32(held)) : formatGeneral(held);
+        const QString name =
+            withKeys ? QStringLiteral("%1 (%2)").arg(p.label, QLatin1String(p.key)) : p.label;
+        lines << QStringLiteral("%1: %2 заменено на %3; допустимо от %4 до %5 %6")
+                     .arg(name, was, *p.text, formatGeneral(p.range.low), formatGeneral(p.range.high),
+                          p.integer ? QStringLiteral("мс") : unit);
+    }
+    if (lines.isEmpty())
+        return QString();
+    qCInfo(lcStation) << "settings out of range replaced:" << lines;
+    return heading + u'\n' + lines.join(u'\n');
 }
 
 void Station::writeSettings(IniFile& ini) const
 {
-    ini.writeFloat(kParams, QStringLiteral("LoBorder"), parseReal(m_loBorder));
-    ini.writeFloat(kParams, QStringLiteral("HiBorder"), parseReal(m_hiBorder));
-    ini.writeFloat(kParams, QStringLiteral("FxBorder"), parseReal(m_fxBorder));
-    ini.writeInteger(kParams, QStringLiteral("FxPause"), parseInteger(m_fxPause));
-    ini.writeBool(kParams, QStringLiteral("EdizmNm"), EdizmNm);
+    IniFile::Batch batch(ini);
+    std::exception_ptr unreadable;
+    try {
+        ini.writeFloat(kParams, QStringLiteral("LoBorder"), limitRange(EdizmNm).hold(parseReal(m_loBorder)));
+        ini.writeFloat(kParams, QStringLiteral("HiBorder"), limitRange(EdizmNm).hold(parseReal(m_hiBorder)));
+        ini.writeFloat(kParams, QStringLiteral("FxBorder"),
+                       thresholdRange(EdizmNm).hold(parseReal(m_fxBorder)));
+        ini.writeInteger(kParams, QStringLiteral("FxPause"), heldPause(parseInteger(m_fxPause)));
+        ini.writeBool(kParams, QStringLiteral("EdizmNm"), EdizmNm);
+    } catch (const ConversionError&) {
+        unreadable = std::current_exception();
+    }
+    batch.commit();
+    if (unreadable)
+        std::rethrow_exception(unreadable);
 }
 
 QString Station::unitText() const
@@ -128,8 +233,10 @@ float Station::threshold()
 {
     // Read at every sample; the text is parsed again only when it has changed.
     if (m_fxLevelDirty) {
+        // A threshold outside its range is used as it will be corrected: a negative one would start a
+        // measurement that never ends.
         double level = 0;
-        m_fxLevel = tryParseReal(m_fxBorder, level) ? float(level) : 0.0f;
+        m_fxLevel = tryParseReal(m_fxBorder, level) ? float(thresholdRange(EdizmNm).hold(level)) : 0.0f;
         m_fxLevelDirty = false;
     }
     return m_fxLevel;
@@ -181,7 +288,8 @@ void Station::startMeasurement()
 {
     qCDebug(lcStation) << "measurement started at" << ValuePeak;
     // A pause that is not a number ends the sample here; the measurement goes on with the old pause.
-    FxPauseMs = parseInteger(m_fxPause);
+    // One outside its range is used as it will be corrected, so that every measurement ends.
+    FxPauseMs = heldPause(parseInteger(m_fxPause));
     Track.clear();
 }
 
@@ -252,6 +360,7 @@ void Station::toggleThreadDir()
 void Station::setUnit(bool nm, bool convert)
 {
     EdizmNm = nm;
+    m_fxLevelDirty = true; // the threshold's range is the unit's
     const double k = EdizmNm ? kToNm : kToKgsm;
     const int decimals = EdizmNm ? DecPoint : DecPoint + 1;
     EdizmFactor = EdizmNm ? 1.0f : kKgsmFactor;
@@ -306,7 +415,9 @@ void Station::PShowValues()
 
 Station::Limits Station::journalLimits() const
 {
-    return Limits{parseReal(m_loBorder), parseReal(m_hiBorder)};
+    // Held to their range while the operator is still typing, so the band stays finite.
+    const Range range = limitRange(EdizmNm);
+    return Limits{range.hold(parseReal(m_loBorder)), range.hold(parseReal(m_hiBorder))};
 }
 
 void Station::deleteLastRow()

@@ -56,14 +56,40 @@ public:
     void setHiBorder(const QString& text);
     void setFxBorder(const QString& text);
     void setFxPause(const QString& text);
-    // Enter in the lower limit: the threshold becomes a quarter of it, to hundredths. Throws
+    // Enter in the lower limit: the threshold becomes a quarter of its magnitude, to hundredths. Throws
     // ConversionError when the limit does not read, leaving the threshold as it was.
     void thresholdFromLowerLimit();
 
+    // The ranges the operator's numbers are held to, in the display unit. Each keeps every setting
+    // that means something: a pause of 0 ends a measurement at the first sample on the release side,
+    // a threshold of 0 holds fixation still, limits entered as negatives judge as their magnitudes.
+    // - The pause, 0 to kMaxPauseMs: a longer pause looks to the operator like a station that hung
+    //   (2147483647 ms is 24.8 days); a negative one is no pause at all and becomes the default.
+    // - The threshold, 0 to largestTorque(): one no sample can pass starts no measurement; a negative
+    //   one starts a measurement at once that no sample ever ends, and becomes the default.
+    // - The limits, -largestTorque() to largestTorque(): beyond it no peak can reach them, and values
+    //   far beyond it overflow the band's mean and width into infinities.
+    static constexpr qint32 kMaxPauseMs = 60000;
+    static constexpr qint32 kDefaultPauseMs = 1000;
+    static constexpr double kDefaultThreshold = 5;
+    // The largest torque any sensor of the line can report in a unit: a raw sample is a signed
+    // 16-bit number, shown whole by a sensor with no decimals; in the second unit 32768 × 0.10197162,
+    // to the three decimals that unit shows (and below the product, so that it is itself in range).
+    static double largestTorque(bool nm) { return nm ? 32768.0 : 3341.478; }
+
+    // Holds the limit, threshold and pause texts to their ranges: a number outside is replaced (by
+    // the nearest end, or the default where the end means nothing), texts that do not read as numbers
+    // are left to the rules of their use. Returns one note naming every text replaced, with what it
+    // was, what it is now and the range; empty when nothing was replaced.
+    QString correctParams();
+
     // Section "PARAMS": the unit first, then the limits, threshold and pause as texts; nothing is
-    // converted or cleared. Writing stops at the first key that fails (a box that does not read as a
-    // number, or the file) and throws its error; the keys before it stay written.
-    void readSettings(const IniFile& ini);
+    // converted or cleared. Values outside their ranges are replaced as correctParams() does; the note
+    // about them, naming the file, is returned (empty when every value was in range).
+    // Writing puts the five keys in the file in one write, each value held to its range. It stops at
+    // the first box that does not read as a number: that error is thrown after the keys before it
+    // were written; a failure of the file is thrown instead.
+    QString readSettings(const IniFile& ini);
     void writeSettings(IniFile& ini) const;
 
     // A sensor handed over after connecting, and its loss. The gauges follow through scaleChanged().
@@ -180,6 +206,7 @@ signals:
 
 private:
     float threshold();
+    QString correctParams(const QString& heading, bool withKeys);
     void startMeasurement();
     void stopPause();
     void runPause();

@@ -3,17 +3,26 @@
 #include "common/Errors.h"
 #include "common/IniFile.h"
 #include "tests/support/LocaleScope.h"
+#ifdef Q_OS_LINUX
+#include "tests/support/AccessChecks.h"
+#endif
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTest>
+#include <stdexcept>
 
 #ifdef Q_OS_LINUX
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -39,6 +48,25 @@ void writeBytes(const QString& fileName, const QByteArray& bytes)
     QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
     QCOMPARE(file.write(bytes), bytes.size());
 }
+
+#ifdef Q_OS_LINUX
+// Root passes every check access() makes, whatever the modes and even without its capabilities: such a
+// check runs in a child process as the unprivileged user "nobody". 0 when it held, 1 when not, 2 when
+// the child could not become that user.
+int asNobody(const std::function<bool()>& check)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(2);
+        _exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return 2;
+    return WEXITSTATUS(status);
+}
+#endif
 
 QByteArray readBytes(const QString& fileName)
 {
@@ -325,6 +353,62 @@ void TestIniFile::legacyEncodings()
     QCOMPARE(readBytes(fileName), rewritten);
 }
 
+void TestIniFile::wideEncodings_data()
+{
+    QTest::addColumn<QStringConverter::Encoding>("encoding");
+    QTest::addColumn<bool>("mark");
+
+    QTest::newRow("utf-16le with mark, as Windows writes it") << QStringConverter::Utf16LE << true;
+    QTest::newRow("utf-16be with mark") << QStringConverter::Utf16BE << true;
+    QTest::newRow("utf-16le without mark") << QStringConverter::Utf16LE << false;
+    QTest::newRow("utf-32le with mark") << QStringConverter::Utf32LE << true;
+}
+
+// A file in a wide encoding is read in it and written back whole in it, mark and line ends included:
+// never a UTF-8 key appended to UTF-16 text.
+void TestIniFile::wideEncodings()
+{
+    QFETCH(QStringConverter::Encoding, encoding);
+    QFETCH(bool, mark);
+    const auto encode = [&](const QString& text) {
+        QStringEncoder encoder(encoding,
+                               mark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+        return QByteArray(encoder.encode(text));
+    };
+    const QString fileName = path(u"settings.ini"_qs);
+    writeBytes(fileName, encode(u"[PARAMS]\r\nTitle=Привет\r\nFxPause=700\r\n"_qs));
+
+    IniFile ini(fileName);
+    QVERIFY(ini.problem().isEmpty());
+    QCOMPARE(ini.readString(u"PARAMS"_qs, u"Title"_qs, QString()), u"Привет"_qs);
+    QCOMPARE(ini.readInteger(u"PARAMS"_qs, u"FxPause"_qs, 0), 700);
+    ini.writeInteger(u"PARAMS"_qs, u"FxPause"_qs, 1000);
+    ini.writeString(u"Станция"_qs, u"Имя"_qs, u"Пост 1"_qs);
+
+    QCOMPARE(readBytes(fileName),
+             encode(u"[PARAMS]\r\nTitle=Привет\r\nFxPause=1000\r\n\r\n[Станция]\r\nИмя=Пост 1\r\n"_qs));
+    const IniFile again(fileName);
+    QCOMPARE(again.readString(u"Станция"_qs, u"Имя"_qs, QString()), u"Пост 1"_qs);
+    QCOMPARE(again.readInteger(u"PARAMS"_qs, u"FxPause"_qs, 0), 1000);
+}
+
+// A file that announces UTF-16 and then breaks off mid-character is neither read nor rewritten.
+void TestIniFile::brokenWideFileIsLeftAlone()
+{
+    const QString fileName = path(u"settings.ini"_qs);
+    QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    const QByteArray bytes = QByteArray(encoder.encode(u"[PARAMS]\r\nFxPause=700\r\n"_qs)) + 'x';
+    writeBytes(fileName, bytes);
+
+    IniFile ini(fileName);
+    QCOMPARE(ini.readInteger(u"PARAMS"_qs, u"FxPause"_qs, 1000), 1000);
+    QVERIFY2(ini.problem().contains(QDir::toNativeSeparators(fileName)), qPrintable(ini.problem()));
+    QVERIFY2(ini.problem().contains(u"UTF-16"_qs), qPrintable(ini.problem()));
+    ini.writeInteger(u"PARAMS"_qs, u"FxPause"_qs, 500);
+    QCOMPARE(ini.readInteger(u"PARAMS"_qs, u"FxPause"_qs, 1000), 500);
+    QCOMPARE(readBytes(fileName), bytes);
+}
+
 void TestIniFile::binaryFileIsHarmless()
 {
     const QString fileName = path(u"settings.ini"_qs);
@@ -451,38 +535,61 @@ void TestIniFile::settingsPath_data()
 {
     QTest::addColumn<bool>("fileBeside");
     QTest::addColumn<bool>("folderWritable");
+    QTest::addColumn<bool>("fileWritable");
     QTest::addColumn<bool>("beside");
 
-    QTest::newRow("portable copy") << true << true << true;
-    QTest::newRow("installed, no file beside") << false << true << false;
-    QTest::newRow("file beside in a read-only folder") << true << false << false;
+    QTest::newRow("portable copy") << true << true << true << true;
+    QTest::newRow("installed, no file beside") << false << true << true << false;
+    QTest::newRow("read-only file beside in a read-only folder") << true << false << false << false;
+    // Written in place, as the folder takes no temporary file.
+    QTest::newRow("writable file beside in a read-only folder") << true << false << true << true;
 }
 
 void TestIniFile::settingsPath()
 {
     QFETCH(bool, fileBeside);
     QFETCH(bool, folderWritable);
+    QFETCH(bool, fileWritable);
     QFETCH(bool, beside);
     const QString bin = path(u"bin"_qs);
+    const QString file = bin + u"/zetra.ini"_qs;
     QVERIFY(QDir().mkdir(bin));
-    if (fileBeside)
-        writeBytes(bin + u"/zetra.ini"_qs, "[MainForm]\nTop=1\n");
+    if (fileBeside) {
+        writeBytes(file, "[MainForm]\nTop=1\n");
+        // Open to every user or to none, so that the check made as another user sees the same.
+        QVERIFY(QFile::setPermissions(file, fileWritable ? QFile::ReadOwner | QFile::WriteOwner |
+                                                               QFile::ReadOther | QFile::WriteOther
+                                                         : QFile::ReadOwner | QFile::ReadOther));
+    }
     const auto writable = QFile::permissions(bin);
     auto restore = qScopeGuard([&] { QFile::setPermissions(bin, writable); });
-    if (!folderWritable) {
-        QVERIFY(QFile::setPermissions(bin, QFile::ReadOwner | QFile::ExeOwner));
-        if (QFileInfo(bin).isWritable())
-            QSKIP("folder permissions do not bind this user (root)");
-    }
     const QString config = path(u"config"_qs);
-    const QString chosen = IniFile::settingsPathFor(bin + u"/zetra"_qs, config);
-    QCOMPARE(chosen, beside ? bin + u"/zetra.ini"_qs : config + u"/zetra/zetra.ini"_qs);
+    const QString expected = beside ? file : config + u"/zetra/zetra.ini"_qs;
+    const auto chosen = [&] { return IniFile::settingsPathFor(bin + u"/zetra"_qs, config); };
+    if (!folderWritable) {
+        QVERIFY(QFile::setPermissions(bin, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                               QFile::ExeOther));
+        if (QFileInfo(bin).isWritable()) {
+#ifdef Q_OS_LINUX
+            QVERIFY(QFile::setPermissions(m_dir->path(), QFile::permissions(m_dir->path()) |
+                                                             QFile::ReadOther | QFile::ExeOther));
+            const int verdict = asNobody([&] { return chosen() == expected; });
+            if (verdict == 2)
+                QSKIP("no unprivileged user to check folder permissions as");
+            QCOMPARE(verdict, 0);
+            return;
+#else
+            QSKIP("folder permissions do not bind this user");
+#endif
+        }
+    }
+    QCOMPARE(chosen(), expected);
 
     // The settings folder of a new user is made by the first save.
     if (!beside) {
-        IniFile ini(chosen);
+        IniFile ini(expected);
         ini.writeInteger(u"MainForm"_qs, u"Top"_qs, 7);
-        QCOMPARE(IniFile(chosen).readInteger(u"MainForm"_qs, u"Top"_qs, 0), 7);
+        QCOMPARE(IniFile(expected).readInteger(u"MainForm"_qs, u"Top"_qs, 0), 7);
     }
 }
 
@@ -523,29 +630,146 @@ void TestIniFile::failedWriteKeepsOldFile()
 #endif
 }
 
-void TestIniFile::readOnlyFolderKeepsOldFile()
+void TestIniFile::readOnlyFolder_data()
 {
+    QTest::addColumn<bool>("fileWritable");
+    QTest::addColumn<bool>("room");
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("writable file: written in place") << true << true << true;
+    QTest::newRow("read-only file: neither way") << false << true << false;
+    QTest::newRow("writable file, no room for the new text") << true << false << false;
+}
+
+// A folder that takes no temporary file (a program folder closed to the user) with the settings file
+// in it: a file that may be written is written in place; when that fails too, the old text stays and
+// the error says which file and why.
+void TestIniFile::readOnlyFolder()
+{
+#ifdef Q_OS_LINUX
+    QFETCH(bool, fileWritable);
+    QFETCH(bool, room);
+    QFETCH(bool, written);
     const QString folder = path(u"ro"_qs);
     QVERIFY(QDir().mkdir(folder));
     const QString fileName = folder + u"/settings.ini"_qs;
-    const QByteArray old = lines({u"[MainForm]"_qs, u"Top=10"_qs});
+    const QByteArray old = lines({u"[MainForm]"_qs, u"Top=10"_qs, u"; kept"_qs});
     writeBytes(fileName, old);
     IniFile ini(fileName);
 
-    const auto writable = QFile::permissions(folder);
+    const auto folderMode = QFile::permissions(folder);
+    const auto fileMode = QFile::permissions(fileName);
     QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-    auto restore = qScopeGuard([&] { QFile::setPermissions(folder, writable); });
+    if (!fileWritable)
+        QVERIFY(QFile::setPermissions(fileName, QFile::ReadOwner));
+    QString message;
     {
+        // Root meets the file modes as a user does only without the capabilities that bypass them.
+        setAccessChecks(true);
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        auto restore = qScopeGuard([&] {
+            setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, previousHandler);
+            setAccessChecks(false);
+            QFile::setPermissions(folder, folderMode);
+            QFile::setPermissions(fileName, fileMode);
+        });
         QFile probe(folder + u"/probe"_qs);
         if (probe.open(QIODevice::WriteOnly)) {
             probe.remove();
-            QSKIP("folder permissions do not bind this user (root)");
+            QSKIP("folder permissions do not bind this process");
+        }
+        if (!room) {
+            rlimit tight = saved;
+            tight.rlim_cur = rlim_t(old.size());
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &tight), 0);
+        }
+        try {
+            IniFile::Batch batch(ini);
+            ini.writeInteger(u"MainForm"_qs, u"Top"_qs, 20);
+            ini.writeInteger(u"MainForm"_qs, u"Left"_qs, 5);
+            batch.commit();
+        } catch (const InOutError& e) {
+            message = e.text();
         }
     }
 
-    QVERIFY_THROWS_EXCEPTION(InOutError, ini.writeInteger(u"MainForm"_qs, u"Top"_qs, 20));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"settings.ini"_qs});
+    if (written) {
+        QVERIFY2(message.isNull(), qPrintable(message));
+        QCOMPARE(readBytes(fileName), lines({u"[MainForm]"_qs, u"Top=20"_qs, u"Left=5"_qs, u"; kept"_qs}));
+        return;
+    }
+    QVERIFY2(message.contains(u'"' + fileName + u'"'), qPrintable(message));
+    QVERIFY2(message.contains(u'"' + folder + u'"'), qPrintable(message));
+    QVERIFY2(message.contains(u"временный файл"_qs), qPrintable(message));
     QCOMPARE(readBytes(fileName), old);
     QCOMPARE(ini.readInteger(u"MainForm"_qs, u"Top"_qs, 0), 10);
+    QVERIFY(!ini.valueExists(u"MainForm"_qs, u"Left"_qs));
+#else
+    QSKIP("needs Linux file capabilities and size limits");
+#endif
+}
+
+// Keys written together reach the file in one write, however the writers nest; a batch its writer
+// left by an error still writes what it got.
+void TestIniFile::batchWritesOnce()
+{
+    const QString fileName = path(u"settings.ini"_qs);
+    IniFile ini(fileName);
+    {
+        IniFile::Batch close(ini);
+        for (const char* key : {"Top", "Left", "Height", "Width"})
+            ini.writeInteger(u"MainForm"_qs, QString::fromLatin1(key), 100);
+        {
+            IniFile::Batch station(ini);
+            ini.writeFloat(u"PARAMS"_qs, u"LoBorder"_qs, 20);
+            ini.writeInteger(u"PARAMS"_qs, u"FxPause"_qs, 1000);
+            station.commit();
+        }
+        QCOMPARE(ini.saveCount(), 0);
+        QVERIFY(!QFile::exists(fileName));
+        close.commit();
+    }
+    QCOMPARE(ini.saveCount(), 1);
+    QCOMPARE(readBytes(fileName),
+             lines({u"[MainForm]"_qs, u"Top=100"_qs, u"Left=100"_qs, u"Height=100"_qs, u"Width=100"_qs,
+                    QString(), u"[PARAMS]"_qs, u"LoBorder=20"_qs, u"FxPause=1000"_qs}));
+
+    try {
+        IniFile::Batch batch(ini);
+        ini.writeInteger(u"MainForm"_qs, u"Top"_qs, 7);
+        throw std::runtime_error("the writer failed");
+    } catch (const std::runtime_error&) {
+    }
+    QCOMPARE(ini.saveCount(), 2);
+    QCOMPARE(IniFile(fileName).readInteger(u"MainForm"_qs, u"Top"_qs, 0), 7);
+
+    IniFile::Batch nothing(ini);
+    nothing.commit();
+    QCOMPARE(ini.saveCount(), 2);
+}
+
+// A batch that cannot be written throws once and leaves the object telling what the file holds; the
+// next one fails quietly and keeps its values for this run.
+void TestIniFile::failedBatchIsSaidOnce()
+{
+    QVERIFY(QDir(m_dir->path()).mkdir(u"folder"_qs));
+    IniFile ini(path(u"folder"_qs));
+    IniFile::Batch first(ini);
+    ini.writeInteger(u"MainForm"_qs, u"Top"_qs, 1);
+    ini.writeInteger(u"MainForm"_qs, u"Left"_qs, 2);
+    QVERIFY_THROWS_EXCEPTION(InOutError, first.commit());
+    QVERIFY(!ini.sectionExists(u"MainForm"_qs));
+    QCOMPARE(ini.saveCount(), 1);
+
+    IniFile::Batch second(ini);
+    ini.writeInteger(u"MainForm"_qs, u"Top"_qs, 3);
+    second.commit();
+    QCOMPARE(ini.readInteger(u"MainForm"_qs, u"Top"_qs, 0), 3);
+    QCOMPARE(ini.saveCount(), 2);
 }
 
 void TestIniFile::iniPathFor_data()

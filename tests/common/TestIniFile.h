@@ -19,6 +19,9 @@ private slots:
     void lineBreakInValueStaysOneLine();
     void legacyEncodings_data();
     void legacyEncodings();
+    void wideEncodings_data();
+    void wideEncodings();
+    void brokenWideFileIsLeftAlone();
     void binaryFileIsHarmless();
     void oversizedFile_data();
     void oversizedFile();
@@ -27,7 +30,10 @@ private slots:
     void failedWriteKeepsOldFile();
     void settingsPath_data();
     void settingsPath();
-    void readOnlyFolderKeepsOldFile();
+    void readOnlyFolder_data();
+    void readOnlyFolder();
+    void batchWritesOnce();
+    void failedBatchIsSaidOnce();
     void iniPathFor_data();
     void iniPathFor();
     void besideExecutable();

@@ -69,7 +69,11 @@ void TestNumberText::formatGeneral_data()
         {"16 integer digits scientific", 1234567890123456.0, 15, "1.23456789012346E15"},
         {"rounding reaches the next exponent", 999999999999999.9, 15, "1E15"},
         {"large", 1e20, 15, "1E20"},
-        {"largest double", std::numeric_limits<double>::max(), 15, "1.79769313486232E308"},
+        // 15 digits would round it to 1.79769313486232E308, past every double.
+        {"largest double", std::numeric_limits<double>::max(), 15, "1.7976931348623157E308"},
+        {"largest negative double, 16 digits", -std::numeric_limits<double>::max(), 16,
+         "-1.7976931348623157E308"},
+        {"just below the largest double", 1.7976931348623e308, 15, "1.7976931348623E308"},
         {"smallest subnormal", std::numeric_limits<double>::denorm_min(), 15, "4.94065645841247E-324"},
         {"precision 7 third", 1.0 / 3, 7, "0.3333333"},
         {"precision 7 seven digits fixed", 1234567.0, 7, "1234567"},
@@ -371,11 +375,25 @@ void TestNumberText::generalTextParsesBack_data()
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<double>("value");
 
-    // Values of at most 15 significant digits come back as the same double.
-    const double values[] = {12.5, -0.001, 1e20, 1.5e-7, 123456.789, 0.1, 1e-5, -987654321012345.0};
+    // Values of at most 15 significant digits come back as the same double; so do the ends of the
+    // range, which a settings file or an edit box may hold.
+    const double most = std::numeric_limits<double>::max();
+    const double values[] = {12.5,
+                             -0.001,
+                             1e20,
+                             1.5e-7,
+                             123456.789,
+                             0.1,
+                             1e-5,
+                             -987654321012345.0,
+                             most,
+                             -most,
+                             std::nextafter(most, 0.0),
+                             std::nextafter(std::nextafter(most, 0.0), 0.0),
+                             std::numeric_limits<double>::denorm_min()};
     for (const auto& [tag, locale] : separatorLocales()) {
         for (double v : values)
-            QTest::addRow("%s, %g", tag, v) << locale << v;
+            QTest::addRow("%s, %.17g", tag, v) << locale << v;
     }
 }
 

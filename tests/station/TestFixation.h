@@ -289,8 +289,10 @@ private slots:
                              << "25";
         QTest::newRow("30") << "30"
                             << "7,5";
+        // A limit entered as a negative judges as its magnitude; a negative threshold would start a
+        // measurement that never ends.
         QTest::newRow("-30") << "-30"
-                             << "-7,5";
+                             << "7,5";
     }
     void enterInLowerLimitSetsThreshold()
     {

@@ -1,0 +1,194 @@
+#pragma once
+
+#include "tests/station/StationFixture.h"
+#include "tests/support/LocaleScope.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+// The station's settings held to ranges that keep every meaningful value: from the file, typed into
+// the boxes, and while a measurement runs on values not corrected yet.
+class TestStationSettings : public QObject
+{
+    Q_OBJECT
+
+    static void processEvents() { QCoreApplication::processEvents(); }
+
+private slots:
+    // Section "PARAMS" as the file holds it -> the boxes, the one note, and the file written back.
+    void fileValues_data()
+    {
+        QTest::addColumn<QByteArray>("params");
+        QTest::addColumn<QStringList>("boxes"); // lower, upper, threshold, pause
+        QTest::addColumn<QStringList>("noted"); // "Key: was" the note names; empty: no note
+
+        const auto row = [](const char* name, const char* params, const QStringList& boxes,
+                            const QStringList& noted) {
+            QTest::newRow(name) << QByteArray(params) << boxes << noted;
+        };
+        row("in range", "FxBorder=3\nFxPause=700\n", {"20", "40", "3", "700"}, {});
+        row("no pause at all", "FxPause=0\n", {"20", "40", "5", "0"}, {});
+        row("threshold 0 holds fixation still", "FxBorder=0\n", {"20", "40", "0", "1000"}, {});
+        row("limits entered as negatives", "LoBorder=-100\nHiBorder=-180\n", {"-100", "-180", "5", "1000"},
+            {});
+        row("the longest pause", "FxPause=60000\n", {"20", "40", "5", "60000"}, {});
+        row("unreadable pause reads as its default", "FxPause=abc\n", {"20", "40", "5", "1000"}, {});
+        row("negative pause", "FxPause=-1\n", {"20", "40", "5", "1000"}, {"(FxPause): -1 "});
+        row("24.8-day pause", "FxPause=2147483647\n", {"20", "40", "5", "60000"}, {"(FxPause): 2147483647 "});
+        row("negative threshold", "FxBorder=-5\n", {"20", "40", "5", "1000"}, {"(FxBorder): -5 "});
+        row("threshold past any sensor", "FxBorder=1E6\n", {"20", "40", "32768", "1000"},
+            {"(FxBorder): 1000000 "});
+        row("threshold past any sensor, kgf·m", "EdizmNm=0\nFxBorder=5000\n",
+            {"20", "40", "3341.478", "1000"}, {"(FxBorder): 5000 ", "кгсм"});
+        row("largest double as a limit", "HiBorder=1.7976931348623157e308\n", {"20", "32768", "5", "1000"},
+            {"(HiBorder): 1.7976931348623157E308 "});
+        row("limit far below", "LoBorder=-1E9\n", {"-32768", "40", "5", "1000"},
+            {"(LoBorder): -1000000000 "});
+        row("all at once, one note", "LoBorder=1E300\nFxBorder=-5\nFxPause=-1\n",
+            {"32768", "40", "5", "1000"}, {"(LoBorder): 1E300 ", "(FxBorder): -5 ", "(FxPause): -1 "});
+    }
+    void fileValues()
+    {
+        QFETCH(QByteArray, params);
+        QFETCH(QStringList, boxes);
+        QFETCH(QStringList, noted);
+        const LocaleScope c(QLocale::c());
+        StationFixture f("[PARAMS]\n" + params);
+        TFrmTst& st = *f.st;
+
+        QCOMPARE((QStringList{st.edLoBorder->text(), st.edHiBorder->text(), st.edFxBorder->text(),
+                              st.edFxPause->text()}),
+                 boxes);
+        processEvents();
+        if (noted.isEmpty()) {
+            QCOMPARE(f.prompts.texts(), QStringList());
+            return;
+        }
+        QCOMPARE(f.prompts.texts().size(), 1);
+        const QString note = f.prompts.texts().constFirst();
+        QVERIFY2(note.contains(f.iniPath()), qPrintable(note));
+        for (const QString& part : noted)
+            QVERIFY2(note.contains(part), qPrintable(note));
+        // Written back corrected a moment later, so the next start has nothing to say.
+        QTRY_COMPARE_WITH_TIMEOUT(IniFile(f.iniPath()).readInteger("PARAMS", "FxPause", -2),
+                                  st.edFxPause->text().toInt(), 5000);
+        const IniFile written(f.iniPath());
+        QCOMPARE(written.readString("PARAMS", "HiBorder", QString()), boxes[1]);
+        QCOMPARE(written.readString("PARAMS", "FxBorder", QString()), boxes[2]);
+    }
+
+    // What the operator types is held to the same ranges once the box is done with (Enter, or leaving
+    // it); until then the station already measures with the corrected value.
+    void typedValues_data()
+    {
+        QTest::addColumn<int>("box"); // 0 lower, 1 upper, 2 threshold, 3 pause
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("threshold"); // the threshold box afterwards
+        QTest::addColumn<bool>("noted");
+
+        QTest::newRow("negative pause") << 3 << "-1"
+                                        << "1000"
+                                        << "5" << true;
+        QTest::newRow("huge pause") << 3 << "2147483647"
+                                    << "60000"
+                                    << "5" << true;
+        QTest::newRow("negative threshold") << 2 << "-5"
+                                            << "5"
+                                            << "5" << true;
+        QTest::newRow("absurd upper limit") << 1 << "1e308"
+                                            << "32768"
+                                            << "5" << true;
+        // Enter in the lower limit makes the threshold a quarter of the corrected limit.
+        QTest::newRow("absurd lower limit") << 0 << "1e308"
+                                            << "32768"
+                                            << "8192" << true;
+        QTest::newRow("negative lower limit") << 0 << "-100"
+                                              << "-100"
+                                              << "25" << false;
+        QTest::newRow("lower limit in range") << 0 << "100"
+                                              << "100"
+                                              << "25" << false;
+        QTest::newRow("pause in range") << 3 << "250"
+                                        << "250"
+                                        << "5" << false;
+    }
+    void typedValues()
+    {
+        QFETCH(int, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, threshold);
+        QFETCH(bool, noted);
+        const LocaleScope c(QLocale::c());
+        StationFixture f;
+        QLineEdit* boxes[] = {f.st->edLoBorder, f.st->edHiBorder, f.st->edFxBorder, f.st->edFxPause};
+        QLineEdit* ed = boxes[box];
+        ed->setText(typed);
+        QTest::keyClick(ed, Qt::Key_Return);
+        processEvents();
+
+        QCOMPARE(ed->text(), shown);
+        QCOMPARE(f.st->edFxBorder->text(), threshold);
+        QCOMPARE(f.prompts.texts().size(), noted ? 1 : 0);
+        if (noted) {
+            const QString note = f.prompts.texts().constFirst();
+            QVERIFY2(note.contains(u"заменено"_qs), qPrintable(note));
+            QVERIFY2(!note.contains(f.iniPath()), qPrintable(note));
+        }
+    }
+
+    // Out-of-range values not yet corrected (the operator is still in the box) cannot hang the station:
+    // the measurement ends after the corrected pause and records its peak.
+    void measurementEndsWhateverTheBoxesHold_data()
+    {
+        QTest::addColumn<QString>("threshold");
+        QTest::addColumn<QString>("pause");
+        QTest::addColumn<int>("pauseMs");
+        QTest::newRow("negative pause") << "5"
+                                        << "-1" << 1000;
+        QTest::newRow("24.8-day pause") << "5"
+                                        << "2147483647" << 60000;
+        QTest::newRow("negative threshold") << "-5"
+                                            << "1000" << 1000;
+    }
+    void measurementEndsWhateverTheBoxesHold()
+    {
+        QFETCH(QString, threshold);
+        QFETCH(QString, pause);
+        QFETCH(int, pauseMs);
+        const LocaleScope c(QLocale::c());
+        StationFixture f;
+        f.start(50, 0);
+        f.st->edFxBorder->setText(threshold);
+        f.st->edFxPause->setText(pause);
+        for (int raw : {0, 3, 9, 12, 4, 1, 0})
+            f.st->PNewValue(qint16(raw));
+        f.st->PShowValues();
+        Station& s = f.st->station();
+        QVERIFY(s.pauseRunning());
+        QCOMPARE(s.pauseRemainingMs(), pauseMs);
+        QVERIFY(f.st->TimerFix->isActive());
+        f.clock.advanceMs(pauseMs);
+        f.st->TimerFixTimer();
+        QCOMPARE(s.journal().size(), 1);
+        QCOMPARE(s.journal().entry(0).text, QStringLiteral("12"));
+        QCOMPARE(s.FxState, quint8(0));
+    }
+
+    // A box still holding an out-of-range value at close is corrected with its note before it is written;
+    // the five keys go to the file in one write.
+    void closeCorrectsAndWritesOnce()
+    {
+        const LocaleScope c(QLocale::c());
+        StationFixture f;
+        f.st->edFxPause->setText("-1");
+        const int before = f.dm().Ini->saveCount();
+        f.st->PDone();
+        QCOMPARE(f.dm().Ini->saveCount(), before + 1);
+        QCOMPARE(f.prompts.texts().size(), 1);
+        QVERIFY2(f.prompts.texts()[0].contains(u"Пауза (мс): -1 заменено на 1000"_qs),
+                 qPrintable(f.prompts.texts()[0]));
+        QCOMPARE(IniFile(f.iniPath()).readInteger("PARAMS", "FxPause", 0), 1000);
+    }
+};
