@@ -90,6 +90,9 @@ TFormMain::TFormMain(TDM& dm, Prompts& prompts, QWidget* parent)
     }
     m_panels[2]->setMinimumWidth(kPanelWidths[2]);
     m_panelRow->installEventFilter(this);
+    // The state panel gives way in a narrower window too (fitStatusPanels), so the row asks only for
+    // the nominal and two narrow panels: the panels' design widths must not set the window's minimum.
+    m_panelRow->setMinimumWidth(kPanelWidths[0] + 2 * kPanelWidths[2] + 2 * kPanelGap);
     bar->addWidget(m_panelRow, 1);
     // Never lower than designed, but as tall as the 21-pixel text with its sunken frame needs: held to
     // the design height the bar cut the descenders off.

@@ -218,6 +218,12 @@ private slots:
         check({150, 0, 0});
         emit f.form->FrmTst1->LoadedNoteChanged(QString());
         check({150, 700, 0});
+        // A window of 800 x 480 is a usable size: the state panel is what gives way.
+        f.form->panel(1)->clear();
+        f.form->resize(800, 480);
+        QCOMPARE(f.form->size(), QSize(800, 480));
+        emit f.form->FrmTst1->LoadedNoteChanged(QStringLiteral(" Загружен: 1000 Нм"));
+        check({150, 0, 0});
     }
 
     // Top, left, height and width are the client area's, which Qt places exactly before and after the
