@@ -83,7 +83,8 @@ QString JournalFileReader::readLine()
         notJournal(QStringLiteral("строки разделены знаком CR без LF"));
     if (m_lineNumber == 1 && line.startsWith("\xEF\xBB\xBF"))
         line.remove(0, 3); // a byte-order mark some editors put before UTF-8 text
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    // Stateless: a line that ends inside a character is an error, not a character still to come.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8(line);
     if (utf8.hasError())
         notJournal(QStringLiteral("строка %1 не является текстом UTF-8").arg(m_lineNumber));
