@@ -192,6 +192,9 @@ private slots:
                                         << "не является файлом журнала";
         QTest::newRow("not UTF-8") << QByteArray("EDZM1\r\n\xC0\xE9\xF3\r\n")
                                    << "строка 2 не является текстом";
+        QTest::newRow("a line ending inside a character")
+            << QByteArray("EDZM1\r\n2024-05-17 14:03:09\r\n1.00\r\n20\r\n\xCA\r\n")
+            << "строка 5 не является текстом";
         QTest::newRow("one endless line") << QByteArray(100000, 'x') << "строка 1";
         QTest::newRow("CR-only line ends")
             << QByteArray("EDZM1\r2024-05-17 14:03:09\r1.00\r20\r40\r1\r30\r") << "CR без LF";
