@@ -73,14 +73,15 @@ QString JournalFileReader::readLine()
         notJournal(QStringLiteral("текст в кодировке UTF-16, а не UTF-8"));
     if (line.contains('\0'))
         notJournal(QStringLiteral("в строке %1 двоичные данные").arg(m_lineNumber));
+    // A CR before the line's own end: the file's lines end in CR alone (it reads as one long line).
+    if (line.first(std::max<qsizetype>(line.size() - 2, 0)).contains('\r'))
+        notJournal(QStringLiteral("строки разделены знаком CR без LF"));
     if (line.size() > kMaxLineBytes)
         notJournal(QStringLiteral("строка %1 слишком длинная").arg(m_lineNumber));
     if (line.endsWith('\n'))
         line.chop(1);
     if (line.endsWith('\r'))
         line.chop(1);
-    if (line.contains('\r'))
-        notJournal(QStringLiteral("строки разделены знаком CR без LF"));
     if (m_lineNumber == 1 && line.startsWith("\xEF\xBB\xBF"))
         line.remove(0, 3); // a byte-order mark some editors put before UTF-8 text
     // Stateless: a line that ends inside a character is an error, not a character still to come.

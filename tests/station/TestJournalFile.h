@@ -198,6 +198,10 @@ private slots:
         QTest::newRow("one endless line") << QByteArray(100000, 'x') << "строка 1";
         QTest::newRow("CR-only line ends")
             << QByteArray("EDZM1\r2024-05-17 14:03:09\r1.00\r20\r40\r1\r30\r") << "CR без LF";
+        QByteArray longCrOnly("EDZM1\r2024-05-17 14:03:09\r1.00\r20\r40\r2000\r");
+        for (int i = 0; i < 2000; ++i)
+            longCrOnly += "30.25\r";
+        QTest::newRow("CR-only line ends, longer than a line") << longCrOnly << "CR без LF";
         QTest::newRow("UTF-16") << QByteArray("\xFF\xFE") + QByteArray("E\0D\0Z\0M\0001\0\r\0\n\0")
                                 << "UTF-16";
         QTest::newRow("a link to /dev/zero") << QByteArray("/dev/zero") << "двоичные данные";
