@@ -35,8 +35,9 @@ QFont labelFont()
 // one would take longer than the whole redraw.
 qreal labelWidth(const QString& text)
 {
-    static const QFontMetricsF metrics(labelFont());
-    static std::array<qreal, 128> advances = [] {
+    // Plain numbers kept, not a font object: nothing of Qt's outlives the application at exit.
+    static const std::array<qreal, 128> advances = [] {
+        const QFontMetricsF metrics(labelFont());
         std::array<qreal, 128> a{};
         for (int c = 32; c < 128; ++c)
             a[std::size_t(c)] = metrics.horizontalAdvance(QChar(c));
@@ -45,7 +46,7 @@ qreal labelWidth(const QString& text)
     qreal width = 0;
     for (const QChar c : text) {
         if (c.unicode() >= advances.size())
-            return metrics.horizontalAdvance(text);
+            return QFontMetricsF(labelFont()).horizontalAdvance(text);
         width += advances[c.unicode()];
     }
     return width;
