@@ -609,7 +609,7 @@ void TFrmTst::sbReportLoadClick()
     try {
         const auto progress = m_prompts.startProgress(QStringLiteral("Загрузка журнала из файла ") + fileName,
                                                       QFileInfo(fileName).size());
-        m_station.loadJournal(fileName, progress.get());
+        PLoadJournal(fileName, progress.get());
     } catch (const Cancelled&) {
         return; // the station is as it was
     }
@@ -617,9 +617,9 @@ void TFrmTst::sbReportLoadClick()
     m_prompts.information(QStringLiteral("Данные журнала загружены из файла: ") + fileName);
 }
 
-void TFrmTst::PLoadJournal(const QString& fileName)
+void TFrmTst::PLoadJournal(const QString& fileName, Progress* progress)
 {
-    m_station.loadJournal(fileName);
+    m_station.loadJournal(fileName, progress);
 }
 
 void TFrmTst::PUnlockJournal()

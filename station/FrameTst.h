@@ -35,6 +35,8 @@ class TFrmTrk;
 // and decides lives in its core (`station()`); the window shows it, hands it what the operator types and
 // carries out what it asks of the sensor, the charts and the operator. The main window starts and stops
 // it as the sensor comes and goes.
+class Progress;
+
 class TFrmTst : public QFrame
 {
     Q_OBJECT
@@ -67,7 +69,7 @@ public:
 
     // Journal files and the read-only view of a loaded journal.
     void PSaveJournal(const QString& fileName, const QDateTime& saved);
-    void PLoadJournal(const QString& fileName);
+    void PLoadJournal(const QString& fileName, Progress* progress = nullptr);
     void PUnlockJournal();
     // Hands the journal, the limits and the title to the journal report.
     void PStartReport(const QString& typedTitle);

@@ -27,8 +27,12 @@ void JournalModel::append(QList<JournalEntry> entries)
     const int last = n + int(entries.size()) - 1;
     if (first <= last)
         beginInsertRows({}, first, last);
-    m_entries.reserve(n + entries.size());
-    m_rows.reserve(n + entries.size());
+    // Reserved for a batch only: an exact reserve at every single append would copy the whole journal
+    // each time instead of letting the lists grow by their own steps.
+    if (entries.size() > 1) {
+        m_entries.reserve(n + entries.size());
+        m_rows.reserve(n + entries.size());
+    }
     for (JournalEntry& entry : entries) {
         parseValue(entry);
         m_rows.append(JournalRow{QString::number(m_rows.size() + 1), entry.text});
@@ -42,20 +46,7 @@ void JournalModel::append(QList<JournalEntry> entries)
 
 void JournalModel::append(JournalEntry entry)
 {
-    parseValue(entry);
-    const int n = size();
-    const JournalRow row{QString::number(n + 1), entry.text};
-    if (n == 0) {
-        // The empty journal's placeholder row takes the first entry.
-        m_entries.append(std::move(entry));
-        m_rows.append(row);
-        emit dataChanged(index(0, 0), index(0, 1));
-        return;
-    }
-    beginInsertRows({}, n, n);
-    m_entries.append(std::move(entry));
-    m_rows.append(row);
-    endInsertRows();
+    append(QList<JournalEntry>{std::move(entry)});
 }
 
 void JournalModel::removeLast()
