@@ -7,6 +7,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QPushButton>
 
 namespace {
 
@@ -70,6 +71,28 @@ bool QtPrompts::askText(const QString& caption, const QString& prompt, QString& 
     if (ok)
         text = answer;
     return ok;
+}
+
+int QtPrompts::askChoice(const QString& text, const QStringList& answers)
+{
+    QMessageBox box(QMessageBox::Question, ZetraApplication::kTitle, text, QMessageBox::NoButton, m_parent);
+    QList<QAbstractButton*> buttons;
+    for (const QString& answer : answers)
+        buttons.append(box.addButton(answer, QMessageBox::AcceptRole));
+    // Escape and the title bar's cross close the box without a choice.
+    box.addButton(QMessageBox::Cancel);
+    if (!buttons.isEmpty())
+        box.setDefaultButton(qobject_cast<QPushButton*>(buttons.front()));
+    box.exec();
+    return int(buttons.indexOf(box.clickedButton()));
+}
+
+std::unique_ptr<Prompts> QtPrompts::forWindow(QObject* window)
+{
+    auto prompts = std::make_unique<QtPrompts>();
+    QWidget* widget = qobject_cast<QWidget*>(window);
+    prompts->m_parent = widget ? widget : m_parent.data();
+    return prompts;
 }
 
 namespace {

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <memory>
 
+class QObject;
+
 // A file dialog as the program asks for it.
 struct FileDialogSpec
 {
@@ -43,8 +45,16 @@ public:
     virtual QString askOpenFileName(const FileDialogSpec& request) = 0;
     // An input box; false when the operator cancels.
     virtual bool askText(const QString& caption, const QString& prompt, QString& text) = 0;
+    // A question answered by one of `answers` (the buttons, in order; the first is the default): the
+    // index of the chosen one, or -1 when the operator closes the box without choosing.
+    virtual int askChoice(const QString& text, const QStringList& answers) = 0;
     // A progress box for work of `total` steps, shown only once the work lasts longer than a moment,
     // with a button that stops it. Events are handled while it is up, so the measurement goes on. By
     // default nothing is shown and nothing stops.
     virtual std::unique_ptr<Progress> startProgress(const QString& text, qint64 total);
+
+    // The prompts of one window: every box they show belongs to `window` (a widget), so it comes up over
+    // that window and never brings another window up over it. They must not outlive these prompts. By
+    // default the same boxes as these.
+    virtual std::unique_ptr<Prompts> forWindow(QObject* window);
 };

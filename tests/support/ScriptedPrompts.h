@@ -3,9 +3,11 @@
 #include "common/Prompts.h"
 
 #include <QList>
+#include <QScopeGuard>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <utility>
 
 // Records every box the code under test would have shown, instead of showing it, and answers file
 // dialogs and input boxes from a script (an empty answer, or none left, is a cancel).
@@ -14,39 +16,41 @@ class ScriptedPrompts : public Prompts
 public:
     struct Shown
     {
-        QString kind; // "error", "warning", "information", "save", "open" or "text"
+        QString kind; // "error", "warning", "information", "save", "open", "text" or "choice"
         QString text; // the message, or the dialog's title / caption
+        // The window the box belongs to (forWindow()); null for the program's main prompts.
+        const QObject* window = nullptr;
     };
 
     // A real error box runs an event loop of its own until the operator answers; `whileErrorShown` runs
     // in its place, so a test can let timers fire while the box is up.
     void error(const QString& text) override
     {
-        shown.append({QStringLiteral("error"), text});
+        record(QStringLiteral("error"), text);
         ++m_errorDepth;
         maxErrorDepth = qMax(maxErrorDepth, m_errorDepth);
         if (whileErrorShown)
             whileErrorShown(text);
         --m_errorDepth;
     }
-    void warning(const QString& text) override { shown.append({QStringLiteral("warning"), text}); }
-    void information(const QString& text) override { shown.append({QStringLiteral("information"), text}); }
+    void warning(const QString& text) override { record(QStringLiteral("warning"), text); }
+    void information(const QString& text) override { record(QStringLiteral("information"), text); }
 
     QString askSaveFileName(const FileDialogSpec& request) override
     {
-        shown.append({QStringLiteral("save"), request.title});
+        record(QStringLiteral("save"), request.title);
         lastFileDialog = request;
         return next();
     }
     QString askOpenFileName(const FileDialogSpec& request) override
     {
-        shown.append({QStringLiteral("open"), request.title});
+        record(QStringLiteral("open"), request.title);
         lastFileDialog = request;
         return next();
     }
     bool askText(const QString& caption, const QString& prompt, QString& text) override
     {
-        shown.append({QStringLiteral("text"), caption});
+        record(QStringLiteral("text"), caption);
         lastPrompt = prompt;
         if (answers.isEmpty() || answers.front().isNull()) {
             if (!answers.isEmpty())
@@ -55,6 +59,64 @@ public:
         }
         text = answers.takeFirst();
         return true;
+    }
+
+    // Answered from `choices` (none left: the box is closed without a choice, -1).
+    int askChoice(const QString& text, const QStringList& offered) override
+    {
+        record(QStringLiteral("choice"), text);
+        lastChoices = offered;
+        return choices.isEmpty() ? -1 : choices.takeFirst();
+    }
+
+    // Records the window each box belongs to; the answers come from the same script.
+    std::unique_ptr<Prompts> forWindow(QObject* window) override
+    {
+        struct OfWindow final : Prompts
+        {
+            ScriptedPrompts& to;
+            const QObject* window;
+            OfWindow(ScriptedPrompts& t, const QObject* w) : to(t), window(w) {}
+            template <typename F> auto as(F f)
+            {
+                const QObject* before = std::exchange(to.m_window, window);
+                auto restore = qScopeGuard([&] { to.m_window = before; });
+                return f();
+            }
+            void error(const QString& t) override
+            {
+                as([&] { to.error(t); });
+            }
+            void warning(const QString& t) override
+            {
+                as([&] { to.warning(t); });
+            }
+            void information(const QString& t) override
+            {
+                as([&] { to.information(t); });
+            }
+            QString askSaveFileName(const FileDialogSpec& r) override
+            {
+                return as([&] { return to.askSaveFileName(r); });
+            }
+            QString askOpenFileName(const FileDialogSpec& r) override
+            {
+                return as([&] { return to.askOpenFileName(r); });
+            }
+            bool askText(const QString& c, const QString& p, QString& t) override
+            {
+                return as([&] { return to.askText(c, p, t); });
+            }
+            int askChoice(const QString& t, const QStringList& a) override
+            {
+                return as([&] { return to.askChoice(t, a); });
+            }
+            std::unique_ptr<Progress> startProgress(const QString& t, qint64 n) override
+            {
+                return to.startProgress(t, n);
+            }
+        };
+        return std::make_unique<OfWindow>(*this, window);
     }
 
     // Records the work's steps; stops it when `stopProgressAt` is reached.
@@ -93,6 +155,9 @@ public:
     QStringList answers;
     FileDialogSpec lastFileDialog;
     QString lastPrompt;
+    // Answers for the next choice boxes, in order: the index of the answer chosen, or -1 to close.
+    QList<int> choices;
+    QStringList lastChoices;
     std::function<void(const QString&)> whileErrorShown;
     // The steps the last progress box was given, its total, and the step at which the operator stops
     // the work (-1: never).
@@ -104,6 +169,9 @@ public:
     int maxErrorDepth = 0;
 
 private:
+    void record(const QString& kind, const QString& text) { shown.append({kind, text, m_window}); }
+
     int m_errorDepth = 0;
+    const QObject* m_window = nullptr;
     QString next() { return answers.isEmpty() ? QString() : answers.takeFirst(); }
 };

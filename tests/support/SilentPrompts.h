@@ -13,4 +13,5 @@ public:
     QString askSaveFileName(const FileDialogSpec&) override { return {}; }
     QString askOpenFileName(const FileDialogSpec&) override { return {}; }
     bool askText(const QString&, const QString&, QString&) override { return false; }
+    int askChoice(const QString&, const QStringList&) override { return -1; }
 };
