@@ -3,7 +3,6 @@
 #include "common/Prompts.h"
 
 #include <QList>
-#include <QScopeGuard>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -77,39 +76,48 @@ public:
             ScriptedPrompts& to;
             const QObject* window;
             OfWindow(ScriptedPrompts& t, const QObject* w) : to(t), window(w) {}
-            template <typename F> auto as(F f)
+            // The box is recorded as this window's while it is up.
+            struct As
             {
-                const QObject* before = std::exchange(to.m_window, window);
-                auto restore = qScopeGuard([&] { to.m_window = before; });
-                return f();
-            }
+                ScriptedPrompts& to;
+                const QObject* before;
+                As(ScriptedPrompts& t, const QObject* w) : to(t), before(std::exchange(t.m_window, w)) {}
+                ~As() { to.m_window = before; }
+            };
             void error(const QString& t) override
             {
-                as([&] { to.error(t); });
+                const As as(to, window);
+                to.error(t);
             }
             void warning(const QString& t) override
             {
-                as([&] { to.warning(t); });
+                const As as(to, window);
+                to.warning(t);
             }
             void information(const QString& t) override
             {
-                as([&] { to.information(t); });
+                const As as(to, window);
+                to.information(t);
             }
             QString askSaveFileName(const FileDialogSpec& r) override
             {
-                return as([&] { return to.askSaveFileName(r); });
+                const As as(to, window);
+                return to.askSaveFileName(r);
             }
             QString askOpenFileName(const FileDialogSpec& r) override
             {
-                return as([&] { return to.askOpenFileName(r); });
+                const As as(to, window);
+                return to.askOpenFileName(r);
             }
             bool askText(const QString& c, const QString& p, QString& t) override
             {
-                return as([&] { return to.askText(c, p, t); });
+                const As as(to, window);
+                return to.askText(c, p, t);
             }
             int askChoice(const QString& t, const QStringList& a) override
             {
-                return as([&] { return to.askChoice(t, a); });
+                const As as(to, window);
+                return to.askChoice(t, a);
             }
             std::unique_ptr<Progress> startProgress(const QString& t, qint64 n) override
             {
