@@ -121,7 +121,7 @@ void fillJournal(JournalModel& journal, int rows)
     entries.reserve(rows);
     for (int i = 0; i < rows; ++i)
         entries.append(
-            JournalEntry{QString::number(28 + (i * 7919 % 400) / 100.0, 'f', 2), 0, {}, true, {}, {}});
+            JournalEntry{QString::number(28 + (i * 7919 % 400) / 100.0, 'f', 2), 0, {}, true, {}, {}, {}});
     journal.append(std::move(entries));
 }
 

@@ -1,6 +1,7 @@
 #include "charts/FrameRep.h"
 
 #include "charts/Capability.h"
+#include "charts/JournalBands.h"
 #include "charts/JournalPlot.h"
 #include "charts/PictureMenu.h"
 #include "charts/report/ReportErrors.h"
@@ -165,7 +166,7 @@ void TFrmRep::PDrawJournal(const JournalRows& rows, double lo, double hi)
                              std::equal(m_drawn.cbegin(), m_drawn.cend(), rows.cbegin());
     if (oneRowAdded) {
         const double v = parseReal(rows.last().value);
-        addPoint(n, v, v < lo || v > hi);
+        addPoint(n, v, !rows.last().inBand(v, lo, hi));
         m_drawn = rows;
         updateRanges();
         updateStatistics(lo, hi);
@@ -198,7 +199,7 @@ void TFrmRep::PDrawJournal(const JournalRows& rows, double lo, double hi)
     try {
         for (; drawn < n; ++drawn) {
             const double v = parseReal(rows[drawn].value);
-            const bool outOfBand = v < lo || v > hi;
+            const bool outOfBand = !rows[drawn].inBand(v, lo, hi);
             points.append(QPointF(drawn + 1, v));
             m_plot->append(outOfBand ? kOutside : kInside, formatGeneral(v, 9), outOfBand);
         }
@@ -400,8 +401,19 @@ void TFrmRep::RepGetValue(const QString& ParName, QVariant& ParValue)
     else if (ParName == QLatin1String("RVAL") && haveRow)
         ParValue = Journal[r].value;
     else if (ParName == QLatin1String("RTXT") && haveRow) {
-        const double v = parseReal(Journal[r].value);
-        ParValue = (LimL <= v && v <= LimH) ? QStringLiteral("OK") : QStringLiteral("вне допуска");
+        const JournalRow& row = Journal[r];
+        const double v = parseReal(row.value);
+        QString verdict = row.inBand(v, LimL, LimH) ? QStringLiteral("OK") : QStringLiteral("вне допуска");
+        // A row of another batch says which band judged it, so the list never contradicts the limits above.
+        if (row.hasBand() && (row.lo != LimL || row.hi != LimH))
+            verdict += QStringLiteral(" (%1 – %2)").arg(formatGeneral(row.lo), formatGeneral(row.hi));
+        ParValue = verdict;
+    } else if (ParName == QLatin1String("MY_NOTE")) {
+        // Empty for a journal of one batch, so its page is as it always was.
+        ParValue = QString();
+        if (!otherBandRuns(Journal, LimL, LimH).isEmpty())
+            ParValue = QStringLiteral("Строки других партий оценены по своим границам (указаны в списке); "
+                                      "Cp и Cpk — по всем строкам и текущим границам");
     }
 }
 

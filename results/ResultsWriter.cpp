@@ -77,6 +77,17 @@ void ResultsWriter::storeCheck(const WrenchCheckRecord& check)
     });
 }
 
+void ResultsWriter::correctLimits(const QList<QUuid>& ids, const QString& loBorder, const QString& hiBorder,
+                                  const QDateTime& moment)
+{
+    QMetaObject::invokeMethod(m_worker,
+                              [this, c = LimitsCorrection{ids, loBorder, hiBorder, moment}, store = m_store] {
+                                  writeOnce(
+                                      m_lastFailure, [&] { store->correctLimits(c); },
+                                      [this](const QString& message) { emit failed(message); });
+                              });
+}
+
 void ResultsWriter::flush()
 {
     if (m_thread.isRunning())

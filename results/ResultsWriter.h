@@ -29,6 +29,9 @@ public:
     void store(const Tightening& t);
     // Queues a wrench check (readings and certificate) and returns at once.
     void storeCheck(const WrenchCheckRecord& check);
+    // Queues a correction of stored tightenings' limits and returns at once.
+    void correctLimits(const QList<QUuid>& ids, const QString& loBorder, const QString& hiBorder,
+                       const QDateTime& moment);
     // Waits until everything queued so far is written (at close, in tests).
     void flush();
 

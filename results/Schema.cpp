@@ -53,6 +53,12 @@ const char* const kMigrations[][4] = {
      " value REAL NOT NULL, deviation REAL, permissible REAL NOT NULL, passed INTEGER NOT NULL,"
      " superseded INTEGER NOT NULL, reason TEXT NOT NULL, PRIMARY KEY (check_id, seq))",
      nullptr},
+    // 3 -> 4: limits corrected after the fact. The tightening row holds the limits and verdict in force;
+    // each correction keeps what the row held before it, so nothing recorded is lost.
+    {"CREATE TABLE limit_correction (tightening_id TEXT NOT NULL, moment_utc_ms INTEGER NOT NULL,"
+     " old_lo_border TEXT NOT NULL, old_hi_border TEXT NOT NULL, old_verdict INTEGER NOT NULL,"
+     " lo_border TEXT NOT NULL, hi_border TEXT NOT NULL, PRIMARY KEY (tightening_id, moment_utc_ms))",
+     nullptr, nullptr, nullptr},
 };
 static_assert(std::size(kMigrations) == kVersion);
 

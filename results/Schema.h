@@ -10,7 +10,7 @@ namespace Schema {
 enum class Dialect { Sqlite, Postgres };
 
 // The schema this build writes; older databases are migrated when opened.
-constexpr int kVersion = 3;
+constexpr int kVersion = 4;
 
 // Every stored column of a tightening, in the order rows are written and read: the trace last.
 extern const char* const kColumns;

@@ -1,5 +1,6 @@
 #include "results/SqliteStore.h"
 
+#include "common/NumberText.h"
 #include "results/Schema.h"
 #include "results/StoreError.h"
 #include "results/TighteningRow.h"
@@ -188,6 +189,60 @@ void SqliteStore::insertCheck(const WrenchCheckRecord& check)
             q.addBindValue(v);
         if (!q.exec())
             failed(q.lastError());
+    }
+    if (!db.commit())
+        failed(db.lastError());
+}
+
+void SqliteStore::correctLimits(const LimitsCorrection& correction)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    const QString what = QStringLiteral("не удалось записать исправление границ");
+    if (!db.transaction())
+        throw StoreError(where(), what, db.lastError());
+    const auto failed = [&](const QSqlError& e) {
+        db.rollback();
+        throw StoreError(where(), what, e);
+    };
+    double lo = 0;
+    double hi = 0;
+    const bool judged = tryParseReal(correction.loBorder, lo) && tryParseReal(correction.hiBorder, hi);
+    QSqlQuery keep(db);
+    QSqlQuery judge(db);
+    if (!keep.prepare(QStringLiteral(
+            "INSERT INTO limit_correction (tightening_id, moment_utc_ms, old_lo_border, old_hi_border,"
+            " old_verdict, lo_border, hi_border) SELECT id, ?, lo_border, hi_border, verdict, ?, ?"
+            " FROM tightening WHERE id = ? ON CONFLICT DO NOTHING")))
+        failed(keep.lastError());
+    // The verdict by the same inclusive rule as at recording; a limit that does not read leaves it
+    // unjudged, as it would have been.
+    if (!judge.prepare(
+            QStringLiteral(
+                "UPDATE tightening SET lo_border = ?, hi_border = ?, verdict = CASE WHEN ? = 0 OR peak_value "
+                "IS NULL"
+                " THEN %1 WHEN peak_value < ? THEN %2 WHEN peak_value > ? THEN %3 ELSE %4 END WHERE id = ?")
+                .arg(int(Tightening::Verdict::Unjudged))
+                .arg(int(Tightening::Verdict::Below))
+                .arg(int(Tightening::Verdict::Above))
+                .arg(int(Tightening::Verdict::InBand))))
+        failed(judge.lastError());
+    const qint64 moment = correction.moment.toMSecsSinceEpoch();
+    for (const QUuid& id : correction.ids) {
+        const QString key = id.toString(QUuid::WithoutBraces);
+        keep.addBindValue(moment);
+        keep.addBindValue(correction.loBorder.isNull() ? QStringLiteral("") : correction.loBorder);
+        keep.addBindValue(correction.hiBorder.isNull() ? QStringLiteral("") : correction.hiBorder);
+        keep.addBindValue(key);
+        if (!keep.exec())
+            failed(keep.lastError());
+        judge.addBindValue(correction.loBorder.isNull() ? QStringLiteral("") : correction.loBorder);
+        judge.addBindValue(correction.hiBorder.isNull() ? QStringLiteral("") : correction.hiBorder);
+        judge.addBindValue(int(judged));
+        judge.addBindValue(lo);
+        judge.addBindValue(hi);
+        judge.addBindValue(key);
+        if (!judge.exec())
+            failed(judge.lastError());
     }
     if (!db.commit())
         failed(db.lastError());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "results/LimitsCorrection.h"
 #include "results/Schema.h"
 #include "results/Tightening.h"
 #include "results/WrenchCheckRecord.h"
@@ -41,6 +42,9 @@ public:
     // Stores a wrench check with its readings and certificate in one transaction; one already stored
     // (the same id) is left as it is.
     void insertCheck(const WrenchCheckRecord& check);
+    // Judges the tightenings named by the corrected limits, keeping each one's limits and verdict as
+    // they were beside it, in one transaction. Ids not stored are passed over.
+    void correctLimits(const LimitsCorrection& correction);
     qint64 count() const;
     std::optional<Tightening> find(const QUuid& id) const;
     int schemaVersion() const;

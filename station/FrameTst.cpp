@@ -4,6 +4,7 @@
 #include "charts/ChartFiles.h"
 #include "charts/FrameRep.h"
 #include "charts/FrameTrk.h"
+#include "charts/JournalBands.h"
 #include "common/Clock.h"
 #include "common/Colors.h"
 #include "common/NumberText.h"
@@ -511,7 +512,7 @@ void TFrmTst::storeResult()
     const Station& s = m_station;
     const JournalEntry& row = s.journal().entry(s.journal().size() - 1);
     Tightening t;
-    t.id = QUuid::createUuid();
+    t.id = row.id;
     t.moment = row.recorded;
     t.stationHost = m_stationHost;
     t.stationName = m_stationName;
@@ -561,8 +562,52 @@ bool TFrmTst::eventFilter(QObject* watched, QEvent* event)
     return QFrame::eventFilter(watched, event);
 }
 
+bool TFrmTst::settleLimitsChange()
+{
+    const Station::LimitsChange change = m_station.limitsChange();
+    if (change == Station::LimitsChange::None)
+        return true;
+    if (change == Station::LimitsChange::Ask) {
+        const JournalModel& journal = m_station.journal();
+        int earlier = 0;
+        const JournalRow* newest = nullptr;
+        for (const JournalRow& row : journal.rows())
+            if (row.hasBand()) {
+                ++earlier;
+                newest = &row;
+            }
+        const QString unit = m_station.unitText();
+        const QString text =
+            QStringLiteral(
+                "Границы допуска изменены: %1 – %2 %3.\nЗатяжки журнала (%4) измерены при границах "
+                "%5 – %6 %3.\n\n«Исправить границы журнала»: границы были введены неверно, все "
+                "затяжки журнала оцениваются по новым границам; исправление записывается в архив.\n"
+                "«Новая партия»: прежние затяжки сохраняют свою оценку, новые оцениваются по новым "
+                "границам.")
+                .arg(m_station.loBorder(), m_station.hiBorder(), unit)
+                .arg(earlier)
+                .arg(formatGeneral(newest->lo), formatGeneral(newest->hi));
+        const int answer = m_prompts.askChoice(
+            text, {QStringLiteral("Исправить границы журнала"), QStringLiteral("Новая партия")});
+        if (answer < 0) {
+            m_station.keepJournalLimits();
+            return false;
+        }
+        if (answer == 1) {
+            m_station.startNewBatch();
+            return true;
+        }
+    }
+    const QList<QUuid> ids = m_station.correctJournalLimits();
+    if (m_results && !ids.isEmpty())
+        m_results->correctLimits(ids, m_station.loBorder(), m_station.hiBorder(), m_dm.clock().wallNow());
+    return true;
+}
+
 void TFrmTst::edLoBorderKeyDown()
 {
+    if (!settleLimitsChange())
+        return;
     m_station.thresholdFromLowerLimit();
     // Enter finishes the limit, and the threshold made from it is a setting like a typed one.
     correctTypedParams();
@@ -571,6 +616,8 @@ void TFrmTst::edLoBorderKeyDown()
 
 void TFrmTst::edHiBorderKeyDown()
 {
+    if (!settleLimitsChange())
+        return;
     correctTypedParams();
     PCalcJournal();
 }
@@ -596,6 +643,9 @@ void TFrmTst::PCalcJournal()
     const Capability c = journal.capability(limits.lo, limits.hi);
     lbCp->setText(formatFixed(c.Cp, 3));
     lbCpk->setText(formatFixed(c.Cpk, 3));
+    const QString note = otherBandsNote(journal.rows(), limits.lo, limits.hi);
+    for (QLabel* label : {lbCp, lbCpk})
+        label->setToolTip(note);
 }
 
 void TFrmTst::TimerShowTimer()
@@ -657,7 +707,18 @@ void TFrmTst::sbReportSaveClick()
     if (fileName.isEmpty())
         return;
     PSaveJournal(fileName, now);
-    m_prompts.information(QStringLiteral("Данные журнала сохранены в файле: ") + fileName);
+    QString said = QStringLiteral("Данные журнала сохранены в файле: ") + fileName;
+    // The file holds one pair of limits: rows of an earlier batch will be judged by it when loaded.
+    double lo = 0;
+    double hi = 0;
+    if (tryParseReal(m_station.loBorder(), lo) && tryParseReal(m_station.hiBorder(), hi)) {
+        const QString runs = otherBandRuns(m_station.journal().rows(), lo, hi);
+        if (!runs.isEmpty())
+            said += QStringLiteral("\n\nВ файл записаны текущие границы допуска. Строки других партий (%1) "
+                                   "при загрузке будут оценены по ним.")
+                        .arg(runs);
+    }
+    m_prompts.information(said);
 }
 
 void TFrmTst::PSaveJournal(const QString& fileName, const QDateTime& saved)

@@ -193,6 +193,9 @@ private:
     void saveSettingsSoon();
     // A limit, threshold or pause the operator has finished typing is held to its range, with a note.
     void correctTypedParams();
+    // Asks what a change of the limits means for the journal's rows, when it must be asked; false when
+    // the operator closed the question, and the limits went back.
+    bool settleLimitsChange();
     void connectAnalysis();
     TAnalogMeter* createMeter(QFrame* panel);
     QTimer* m_saveSettings;

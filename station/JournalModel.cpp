@@ -2,6 +2,7 @@
 
 #include "common/NumberText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -13,6 +14,16 @@ void parseValue(JournalEntry& entry)
 {
     double v = 0;
     entry.value = tryParseReal(entry.text, v) ? v : std::numeric_limits<double>::quiet_NaN();
+}
+
+// The band the entry was recorded under; none when either limit did not read.
+void setBand(JournalRow& row, const JournalEntry& entry)
+{
+    double lo = 0;
+    double hi = 0;
+    const bool read = tryParseReal(entry.loBorder, lo) && tryParseReal(entry.hiBorder, hi);
+    row.lo = read ? lo : std::numeric_limits<double>::quiet_NaN();
+    row.hi = read ? hi : std::numeric_limits<double>::quiet_NaN();
 }
 
 } // namespace
@@ -35,7 +46,9 @@ void JournalModel::append(QList<JournalEntry> entries)
     }
     for (JournalEntry& entry : entries) {
         parseValue(entry);
-        m_rows.append(JournalRow{QString::number(m_rows.size() + 1), entry.text});
+        JournalRow row{QString::number(m_rows.size() + 1), entry.text};
+        setBand(row, entry);
+        m_rows.append(std::move(row));
         m_entries.append(std::move(entry));
     }
     if (first <= last)
@@ -70,6 +83,24 @@ void JournalModel::clear()
     m_entries.clear();
     m_rows.clear();
     endResetModel();
+}
+
+void JournalModel::setLimits(const QString& loBorder, const QString& hiBorder)
+{
+    if (m_entries.isEmpty())
+        return;
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        m_entries[i].loBorder = loBorder;
+        m_entries[i].hiBorder = hiBorder;
+        setBand(m_rows[i], m_entries[i]);
+    }
+    emit dataChanged(index(0, 0), index(size() - 1, 1));
+}
+
+bool JournalModel::holdsOtherBand(double lo, double hi) const
+{
+    return std::any_of(m_rows.cbegin(), m_rows.cend(),
+                       [&](const JournalRow& r) { return r.hasBand() && (r.lo != lo || r.hi != hi); });
 }
 
 Capability JournalModel::capability(double lo, double hi) const

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QUuid>
 
 // One recorded tightening as the journal keeps it: the text the operator saw, the number it stands for,
 // when it was recorded, and the unit and limits that were in force then.
@@ -19,6 +20,8 @@ struct JournalEntry
     bool edizmNm = true;
     QString loBorder;
     QString hiBorder;
+    // The tightening's key in the results store; null for rows that are not stored (a file's).
+    QUuid id = {};
 };
 
 // The measurement journal: rows numbered 1..n in the order they were recorded, shown by the station's
@@ -41,11 +44,16 @@ public:
     // found by the statistics.
     void append(JournalEntry entry);
     // A row with its text only (a file's row, a test's).
-    void append(const QString& text) { append(JournalEntry{text, 0, {}, true, {}, {}}); }
+    void append(const QString& text) { append(JournalEntry{text, 0, {}, true, {}, {}, {}}); }
     // Many rows at once (a loaded journal): the views hear of them once, not once a row.
     void append(QList<JournalEntry> entries);
     void removeLast();
     void clear();
+    // Every row takes the limits given, as if they had been in force when it was recorded: the band
+    // that judges the rows changes with them.
+    void setLimits(const QString& loBorder, const QString& hiBorder);
+    // Whether any row was recorded under a band other than [lo, hi].
+    bool holdsOtherBand(double lo, double hi) const;
 
     // Mean, deviation, Cp and Cpk of every row against [lo, hi], two passes over the kept numbers. A row
     // whose text is not a number throws the conversion error its text gives.

@@ -478,7 +478,9 @@ bool Station::recordShownPeak()
         double shown = 0;
         text = formatGeneral(tryParseReal(text, shown) ? -shown : -double(ValueMax));
     }
-    m_journal.append(JournalEntry{text, 0, m_clock.wallNow(), EdizmNm, m_loBorder, m_hiBorder});
+    m_journal.append(
+        JournalEntry{text, 0, m_clock.wallNow(), EdizmNm, m_loBorder, m_hiBorder, QUuid::createUuid()});
+    m_limitsAnswer = LimitsAnswer::None;
     qCInfo(lcStation) << "fixed peak" << text;
     return true;
 }
@@ -556,6 +558,48 @@ Station::Limits Station::journalLimits() const
     return Limits{range.hold(parseReal(m_loBorder)), range.hold(parseReal(m_hiBorder))};
 }
 
+Station::LimitsChange Station::limitsChange() const
+{
+    double lo = 0;
+    double hi = 0;
+    if (JournalLoaded || m_journal.isEmpty() || !tryParseReal(m_loBorder, lo) ||
+        !tryParseReal(m_hiBorder, hi) || m_limitsAnswer == LimitsAnswer::NewBatch ||
+        !m_journal.holdsOtherBand(lo, hi))
+        return LimitsChange::None;
+    return m_limitsAnswer == LimitsAnswer::Corrected ? LimitsChange::Correct : LimitsChange::Ask;
+}
+
+QList<QUuid> Station::correctJournalLimits()
+{
+    m_journal.setLimits(m_loBorder, m_hiBorder);
+    m_limitsAnswer = LimitsAnswer::Corrected;
+    QList<QUuid> ids;
+    for (int i = 0; i < m_journal.size(); ++i)
+        if (!m_journal.entry(i).id.isNull())
+            ids.append(m_journal.entry(i).id);
+    qCInfo(lcStation) << "journal limits corrected to" << m_loBorder << m_hiBorder << "for"
+                      << m_journal.size() << "rows";
+    return ids;
+}
+
+void Station::startNewBatch()
+{
+    m_limitsAnswer = LimitsAnswer::NewBatch;
+    qCInfo(lcStation) << "new batch under limits" << m_loBorder << m_hiBorder;
+}
+
+void Station::keepJournalLimits()
+{
+    for (int i = m_journal.size() - 1; i >= 0; --i) {
+        if (m_journal.rows()[i].hasBand()) {
+            m_loBorder = m_journal.entry(i).loBorder;
+            m_hiBorder = m_journal.entry(i).hiBorder;
+            emit paramsChanged();
+            return;
+        }
+    }
+}
+
 void Station::deleteLastRow()
 {
     if (m_journal.size() <= 1) {
@@ -569,6 +613,7 @@ void Station::deleteLastRow()
 void Station::clearAll()
 {
     m_journal.clear();
+    m_limitsAnswer = LimitsAnswer::None;
     clearTrack();
     if (pauseRunning()) {
         stopPause();
@@ -617,7 +662,7 @@ void Station::showJournal(const JournalFileContents& contents, const QString& ti
     QList<JournalEntry> rows;
     rows.reserve(contents.values.size());
     for (const QString& value : contents.values)
-        rows.append(JournalEntry{value, 0, LoadedDate, EdizmNm, m_loBorder, m_hiBorder});
+        rows.append(JournalEntry{value, 0, LoadedDate, EdizmNm, m_loBorder, m_hiBorder, QUuid()});
     m_journal.append(std::move(rows));
 
     JournalLoaded = true;

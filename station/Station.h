@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 #include <optional>
 
 class Clock;
@@ -174,6 +175,25 @@ public:
     JournalModel& journal() { return m_journal; }
     const JournalModel& journal() const { return m_journal; }
     Limits journalLimits() const;
+    // Limits changed while the journal holds rows of another band mean one of two things: the journal's
+    // limits were typed wrongly (every row is judged anew) or a new batch begins (the rows keep their
+    // verdicts). The operator is asked once per change: an answer holds until the next row is recorded
+    // or the journal is emptied.
+    enum class LimitsChange {
+        // Nothing to decide: no rows, a loaded journal, limits that do not read, every row in this band,
+        // or a new batch already begun.
+        None,
+        Ask,
+        // This change was answered as a correction already: the rows follow it.
+        Correct,
+    };
+    LimitsChange limitsChange() const;
+    // The rows take the boxes' limits. Returns the stored rows' ids, for the results store's record.
+    QList<QUuid> correctJournalLimits();
+    // The rows keep their bands; later changes before the next row belong to the same batch.
+    void startNewBatch();
+    // The question was closed unanswered: the boxes take back the limits of the newest row that has them.
+    void keepJournalLimits();
     void deleteLastRow();
     void clearAll();
 
@@ -291,4 +311,6 @@ private:
     bool m_readingsDiverted = false;
     std::optional<MeasureMode> m_checkMode;
     std::optional<double> m_checkThreshold;
+    enum class LimitsAnswer { None, Corrected, NewBatch };
+    LimitsAnswer m_limitsAnswer = LimitsAnswer::None;
 };

@@ -35,7 +35,7 @@ class TestReportOutput : public QObject
         const QHash<QString, QVariant> values{
             {"MY_TITLE", "Партия 7"}, {"MY_DATE", "17-05-2024"}, {"MY_TIME", "14:03:09"}, {"MY_NORM", 20.39},
             {"MY_CP", 2.0 / 3},       {"MY_CPK", 2.0 / 3},       {"MY_KOLV", 3},          {"MY_LIML", 8.0},
-            {"MY_LIMH", 16.0},        {"MY_EDZM", "Нм"}};
+            {"MY_LIMH", 16.0},        {"MY_EDZM", "Нм"},         {"MY_NOTE", QString()}};
         rep.OnGetValue = [&](const QString& name, QVariant& value) {
             if (values.contains(name))
                 value = values.value(name);

@@ -177,7 +177,7 @@ private slots:
         up.start();
         up.flush();
         QCOMPARE(m_cluster.psql(QStringLiteral("SELECT version FROM schema_version"), db),
-                 QStringLiteral("3"));
+                 QString::number(Schema::kVersion));
         QCOMPARE(m_cluster.psql(
                      QStringLiteral("SELECT station_name, peak_text FROM tightening WHERE id = 'old'"), db),
                  QStringLiteral("Старый пост|12,5"));

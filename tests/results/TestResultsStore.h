@@ -3,6 +3,7 @@
 #include "results/ResultsWriter.h"
 #include "results/SqliteStore.h"
 #include "results/StoreError.h"
+#include "tests/support/LocaleScope.h"
 #include "tests/support/Sqlite3.h"
 #include "tests/support/WrenchCheckSample.h"
 
@@ -158,8 +159,9 @@ private slots:
         QCOMPARE(sqlite3(file, old), QString());
         SqliteStore store(file);
         QCOMPARE(store.open(), QString());
-        QCOMPARE(store.schemaVersion(), 3);
-        QCOMPARE(sqlite3(file, "SELECT version FROM schema_version"), QStringLiteral("3"));
+        QCOMPARE(store.schemaVersion(), SqliteStore::kSchemaVersion);
+        QCOMPARE(sqlite3(file, "SELECT version FROM schema_version"),
+                 QString::number(SqliteStore::kSchemaVersion));
         QCOMPARE(sqlite3(file, "SELECT id, uploaded FROM tightening ORDER BY id"), uploaded);
         QCOMPARE(store.waitingCount(), qint64(version == 2 ? 1 : 2));
         store.insert(tightening());
@@ -171,6 +173,46 @@ private slots:
         QCOMPARE(sqlite3(file, "SELECT name FROM sqlite_master WHERE name LIKE 'wrench%' AND sql IS NOT NULL "
                                "ORDER BY name"),
                  QStringLiteral("wrench_check\nwrench_check_tool\nwrench_reading"));
+    }
+
+    // Limits corrected after the fact judge the stored tightenings anew, and what each held before is
+    // kept beside it, through the writer as the station hands a correction over.
+    void correctedLimitsJudgeAnewAndKeepTheOld()
+    {
+        const LocaleScope c(QLocale::c());
+        QTemporaryDir dir;
+        const QString file = dir.filePath("results.sqlite");
+        const Tightening inside = tightening(QStringLiteral("36.67"));
+        const Tightening low = tightening(QStringLiteral("24.5"));
+        Tightening other = tightening(QStringLiteral("30"));
+        {
+            SqliteStore store(file);
+            QCOMPARE(store.open(), QString());
+            for (const Tightening& t : {inside, low, other})
+                store.insert(t);
+        }
+        const auto key = [](const Tightening& t) { return t.id.toString(QUuid::WithoutBraces); };
+        {
+            ResultsWriter writer(file);
+            writer.open();
+            const QDateTime at(QDate(2026, 12, 14), QTime(11, 0), Qt::UTC);
+            // An id the store never got (a write that failed) is passed over.
+            writer.correctLimits({inside.id, low.id, QUuid::createUuid()}, QStringLiteral("25"),
+                                 QStringLiteral("35"), at);
+            writer.flush();
+        }
+        const QString verdicts = QStringLiteral("SELECT lo_border || '-' || hi_border || ':' || verdict FROM "
+                                                "tightening WHERE id = '%1'");
+        QCOMPARE(sqlite3(file, verdicts.arg(key(inside))), QStringLiteral("25-35:2"));
+        QCOMPARE(sqlite3(file, verdicts.arg(key(low))), QStringLiteral("25-35:0"));
+        QCOMPARE(sqlite3(file, verdicts.arg(key(other))), QStringLiteral("20-40:1"));
+        QCOMPARE(sqlite3(file, QStringLiteral("SELECT old_lo_border, old_hi_border, old_verdict, lo_border, "
+                                              "hi_border, moment_utc_ms FROM limit_correction WHERE "
+                                              "tightening_id = '%1'")
+                                   .arg(key(inside))),
+                 QStringLiteral("20|40|1|25|35|%1")
+                     .arg(QDateTime(QDate(2026, 12, 14), QTime(11, 0), Qt::UTC).toMSecsSinceEpoch()));
+        QCOMPARE(sqlite3(file, "SELECT count(*) FROM limit_correction"), QStringLiteral("2"));
     }
 
     // A file that is no store is kept aside, said so, and a new store takes the results.

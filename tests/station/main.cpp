@@ -4,6 +4,7 @@
 #include "tests/station/TestJournal.h"
 #include "tests/station/TestJournalFile.h"
 #include "tests/station/TestLayout.h"
+#include "tests/station/TestLimitsChange.h"
 #include "tests/station/TestMeasurement.h"
 #include "tests/station/TestPeakDetection.h"
 #include "tests/station/TestStationCore.h"
@@ -11,4 +12,4 @@
 #include "tests/support/TestMain.h"
 
 ZETRA_TEST_MAIN(TestStationCore, TestMeasurement, TestFixation, TestJournal, TestJournalFile, TestLayout,
-                TestGaugeScales, TestStationSettings, TestPeakDetection, TestFirstPeak)
+                TestGaugeScales, TestStationSettings, TestPeakDetection, TestFirstPeak, TestLimitsChange)

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+// The operator said the journal's limits had been typed wrongly: the stored tightenings of that journal
+// are judged by the corrected limits from then on. The store keeps what each had before beside it.
+struct LimitsCorrection
+{
+    QList<QUuid> ids;
+    QString loBorder;
+    QString hiBorder;
+    QDateTime moment;
+};
