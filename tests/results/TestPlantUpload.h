@@ -183,8 +183,9 @@ private slots:
                  QStringLiteral("Старый пост|12,5"));
         QCOMPARE(serverCount(db), QStringLiteral("3|3"));
 
-        // The wrench checks' tables in the server's own types: 64-bit moments, doubles, a byte string;
-        // a reading of no check is refused. Checks stay on the station, so the tables are empty.
+        // The wrench checks' and the limit corrections' tables in the server's own types: 64-bit moments,
+        // doubles, a byte string; a reading of no check is refused. Checks stay on the station, so the
+        // tables are empty.
         QCOMPARE(
             m_cluster.psql(
                 QStringLiteral("SELECT table_name || '.' || column_name || ' ' || data_type FROM"
@@ -192,7 +193,8 @@ private slots:
                                " ('moment_utc_ms', 'range_min', 'certificate', 'deviation',"
                                " 'reason') ORDER BY 1"),
                 db),
-            QStringLiteral("tightening.moment_utc_ms bigint\n"
+            QStringLiteral("limit_correction.moment_utc_ms bigint\n"
+                           "tightening.moment_utc_ms bigint\n"
                            "wrench_check.certificate bytea\n"
                            "wrench_check.moment_utc_ms bigint\n"
                            "wrench_check.range_min double precision\n"
