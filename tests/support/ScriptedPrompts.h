@@ -77,39 +77,47 @@ public:
             ScriptedPrompts& to;
             const QObject* window;
             OfWindow(ScriptedPrompts& t, const QObject* w) : to(t), window(w) {}
-            template <typename F> auto as(F f)
+            // While the returned guard lives, boxes are recorded as this window's. (A local class may
+            // have no member template, so each box sets the window itself.)
+            auto asWindow()
             {
                 const QObject* before = std::exchange(to.m_window, window);
-                auto restore = qScopeGuard([&] { to.m_window = before; });
-                return f();
+                return qScopeGuard([this, before] { to.m_window = before; });
             }
             void error(const QString& t) override
             {
-                as([&] { to.error(t); });
+                const auto guard = asWindow();
+                to.error(t);
             }
             void warning(const QString& t) override
             {
-                as([&] { to.warning(t); });
+                const auto guard = asWindow();
+                to.warning(t);
             }
             void information(const QString& t) override
             {
-                as([&] { to.information(t); });
+                const auto guard = asWindow();
+                to.information(t);
             }
             QString askSaveFileName(const FileDialogSpec& r) override
             {
-                return as([&] { return to.askSaveFileName(r); });
+                const auto guard = asWindow();
+                return to.askSaveFileName(r);
             }
             QString askOpenFileName(const FileDialogSpec& r) override
             {
-                return as([&] { return to.askOpenFileName(r); });
+                const auto guard = asWindow();
+                return to.askOpenFileName(r);
             }
             bool askText(const QString& c, const QString& p, QString& t) override
             {
-                return as([&] { return to.askText(c, p, t); });
+                const auto guard = asWindow();
+                return to.askText(c, p, t);
             }
             int askChoice(const QString& t, const QStringList& a) override
             {
-                return as([&] { return to.askChoice(t, a); });
+                const auto guard = asWindow();
+                return to.askChoice(t, a);
             }
             std::unique_ptr<Progress> startProgress(const QString& t, qint64 n) override
             {
