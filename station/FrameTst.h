@@ -185,6 +185,7 @@ protected:
 private:
     void buildControls();
     void layoutColumns();
+    void placeJournalColumn();
     void placePeakTools();
     void connectHandlers();
     void connectStation();
