@@ -61,15 +61,14 @@ QStringList values(const TFrmTst& st)
     return out;
 }
 
-// The lines of a file as the reader hands them out: up to each line feed, without a CR before it.
-QSet<QString> linesOf(const QByteArray& bytes)
+// The lines of a file as the reader hands them out: each ended by CR LF, LF or CR alone.
+QSet<QString> linesOf(QByteArray bytes)
 {
+    bytes.replace("\r\n", "\n");
+    bytes.replace('\r', '\n');
     QSet<QString> lines;
-    for (QByteArray line : bytes.split('\n')) {
-        if (line.endsWith('\r'))
-            line.chop(1);
+    for (const QByteArray& line : bytes.split('\n'))
         lines.insert(QString::fromUtf8(line));
-    }
     return lines;
 }
 

@@ -196,12 +196,8 @@ private slots:
             << QByteArray("EDZM1\r\n2024-05-17 14:03:09\r\n1.00\r\n20\r\n\xCA\r\n")
             << "строка 5 не является текстом";
         QTest::newRow("one endless line") << QByteArray(100000, 'x') << "строка 1";
-        QTest::newRow("CR-only line ends")
-            << QByteArray("EDZM1\r2024-05-17 14:03:09\r1.00\r20\r40\r1\r30\r") << "CR без LF";
-        QByteArray longCrOnly("EDZM1\r2024-05-17 14:03:09\r1.00\r20\r40\r2000\r");
-        for (int i = 0; i < 2000; ++i)
-            longCrOnly += "30.25\r";
-        QTest::newRow("CR-only line ends, longer than a line") << longCrOnly << "CR без LF";
+        QTest::newRow("an empty row, CR alone")
+            << QByteArray("EDZM1\r2024-05-17 14:03:09\r1.00\r20\r40\r2\r30\r\r31\r") << "строка 8";
         QTest::newRow("UTF-16") << QByteArray("\xFF\xFE") + QByteArray("E\0D\0Z\0M\0001\0\r\0\n\0")
                                 << "UTF-16";
         QTest::newRow("a link to /dev/zero") << QByteArray("/dev/zero") << "двоичные данные";
@@ -263,6 +259,56 @@ private slots:
         f.st->sbReportLoad->click();
         QVERIFY(f.st->station().JournalLoaded);
         QCOMPARE(values(*f.st), QStringList{"30"});
+    }
+
+    // Lines end in CR LF, LF or CR alone, each line as it comes: files written elsewhere read alike.
+    void lineEnds_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("rows");
+        const auto file = [](const char* end, const QStringList& rows, bool lastEnded = true) {
+            const QByteArray e(end);
+            QByteArray b = "EDZM0" + e + "2024-05-17 14:03:09" + e + "1.00" + e + "20" + e + "40" + e +
+                           QByteArray::number(rows.size());
+            for (const QString& r : rows)
+                b += e + r.toLatin1();
+            return lastEnded ? b + e : b;
+        };
+        const QStringList three{"30.25", "31", "29.5"};
+        QTest::newRow("CR LF") << file("\r\n", three) << three;
+        QTest::newRow("LF") << file("\n", three) << three;
+        QTest::newRow("CR") << file("\r", three) << three;
+        QTest::newRow("CR, last line without an end") << file("\r", three, false) << three;
+        QTest::newRow("mixed") << QByteArray(
+                                      "EDZM0\r2024-05-17 14:03:09\n1.00\r\n20\r40\n3\r\n30.25\r31\n29.5\r")
+                               << three;
+        QStringList many;
+        for (int i = 0; i < 2000; ++i)
+            many << QString::number(20 + i % 7) + ".25";
+        QTest::newRow("CR, longer than a line may be") << file("\r", many) << many;
+        // Lines of 3 to 7 bytes: somewhere a CR LF is split between two reads.
+        QStringList longRows;
+        for (int i = 0; i < 70000; ++i)
+            longRows << QString(i % 5 + 1, QChar(u'1' + i % 9));
+        QTest::newRow("CR LF, a long file") << file("\r\n", longRows) << longRows;
+        QTest::newRow("CR, a long file") << file("\r", longRows) << longRows;
+    }
+    void lineEnds()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, rows);
+        const LocaleScope c(QLocale::c());
+        QTemporaryDir dir;
+        const QString name = dir.filePath("ends.torq");
+        writeBytes(name, bytes);
+        JournalFileContents read;
+        QVERIFY_THROWS_NO_EXCEPTION(read = readJournalFile(name));
+        QVERIFY(!read.edizmNm);
+        QCOMPARE(read.saved, QDateTime(QDate(2024, 5, 17), QTime(14, 3, 9)));
+        QCOMPARE(read.nominalEdizm, 1.0f);
+        QCOMPARE(read.loBorder, QStringLiteral("20"));
+        QCOMPARE(read.hiBorder, QStringLiteral("40"));
+        QCOMPARE(read.values, rows);
     }
 
     // A long file's reading is shown as it goes; stopped half way, it leaves the live journal, limits and
