@@ -670,20 +670,22 @@ void TFrmTst::sbReportLoadClick()
     const QString fileName = m_prompts.askOpenFileName(LoadDialog);
     if (fileName.isEmpty())
         return;
+    QString held;
     try {
         const auto progress = m_prompts.startProgress(QStringLiteral("Загрузка журнала из файла ") + fileName,
                                                       QFileInfo(fileName).size());
-        PLoadJournal(fileName, progress.get());
+        held = PLoadJournal(fileName, progress.get());
     } catch (const Cancelled&) {
         return; // the station is as it was
     }
     PCalcJournal();
-    m_prompts.information(QStringLiteral("Данные журнала загружены из файла: ") + fileName);
+    m_prompts.information(QStringLiteral("Данные журнала загружены из файла: ") + fileName +
+                          (held.isEmpty() ? QString() : u'\n' + held));
 }
 
-void TFrmTst::PLoadJournal(const QString& fileName, Progress* progress)
+QString TFrmTst::PLoadJournal(const QString& fileName, Progress* progress)
 {
-    m_station.loadJournal(fileName, progress);
+    return m_station.loadJournal(fileName, progress);
 }
 
 void TFrmTst::PUnlockJournal()

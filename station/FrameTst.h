@@ -72,7 +72,8 @@ public:
 
     // Journal files and the read-only view of a loaded journal.
     void PSaveJournal(const QString& fileName, const QDateTime& saved);
-    void PLoadJournal(const QString& fileName, Progress* progress = nullptr);
+    // Returns the note naming the limits the load held to their range; empty when none was.
+    QString PLoadJournal(const QString& fileName, Progress* progress = nullptr);
     void PUnlockJournal();
     // Hands the journal, the limits and the title to the journal report.
     void PStartReport(const QString& typedTitle);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charts/FrameRep.h"
+#include "common/NumberText.h"
 #include "station/JournalFile.h"
 #include "tests/station/StationFixture.h"
 #include "tests/support/LocaleScope.h"
@@ -165,6 +166,84 @@ private slots:
         QVERIFY(f.st->rbNm->isChecked());
         QCOMPARE(f.st->station().LoadedDate, QDateTime(QDate(2019, 1, 2), QTime(3, 4, 5)));
         QCOMPARE(values(*f.st), (QStringList{"21", "22"}));
+    }
+
+    // A loaded journal is judged against the limits its boxes show: limits beyond any torque of the
+    // file's unit are held to that range, and the load's message names each one it changed. The file
+    // itself stays as it was.
+    void loadHoldsLimitsToRange_data()
+    {
+        QTest::addColumn<QByteArray>("unitLine");
+        QTest::addColumn<QString>("lo");
+        QTest::addColumn<QString>("hi");
+        QTest::addColumn<QString>("shownLo");
+        QTest::addColumn<QString>("shownHi");
+        QTest::addColumn<QStringList>("noteLines");
+        QTest::newRow("Nm, both a billion")
+            << QByteArray("EDZM1") << "-1000000000"
+            << "1000000000"
+            << "-32768"
+            << "32768"
+            << QStringList{"Нижняя гр.: -1000000000 заменено на -32768; допустимо от -32768 до 32768 Нм",
+                           "Верхняя гр.: 1000000000 заменено на 32768; допустимо от -32768 до 32768 Нм"};
+        QTest::newRow("kgf·m, the upper one")
+            << QByteArray("EDZM0") << "20"
+            << "5000"
+            << "20"
+            << "3341.478"
+            << QStringList{"Верхняя гр.: 5000 заменено на 3341.478; допустимо от -3341.478 до 3341.478 кгсм"};
+        QTest::newRow("older format, the lower one")
+            << QByteArray() << "-40000"
+            << "40"
+            << "-32768"
+            << "40" << QStringList{"Нижняя гр.: -40000 заменено на -32768; допустимо от -32768 до 32768 Нм"};
+        QTest::newRow("at the ends") << QByteArray("EDZM1") << "-32768"
+                                     << "32768"
+                                     << "-32768"
+                                     << "32768" << QStringList();
+        QTest::newRow("in range") << QByteArray("EDZM1") << "20"
+                                  << "40"
+                                  << "20"
+                                  << "40" << QStringList();
+    }
+    void loadHoldsLimitsToRange()
+    {
+        QFETCH(QByteArray, unitLine);
+        QFETCH(QString, lo);
+        QFETCH(QString, hi);
+        QFETCH(QString, shownLo);
+        QFETCH(QString, shownHi);
+        QFETCH(QStringList, noteLines);
+        const LocaleScope c(QLocale::c());
+        StationFixture f;
+        f.st->edLoBorder->setText("30");
+        const QString file = f.dir.filePath("wide.torq");
+        QByteArray bytes = unitLine.isEmpty() ? QByteArray() : unitLine + "\r\n";
+        bytes += "2024-05-17 14:03:09\r\n100.00\r\n" + lo.toLatin1() + "\r\n" + hi.toLatin1() +
+                 "\r\n3\r\n10\r\n12\r\n14\r\n";
+        writeBytes(file, bytes);
+        f.prompts.answers = {file};
+        f.st->sbReportLoad->click();
+
+        QCOMPARE(f.st->edLoBorder->text(), shownLo);
+        QCOMPARE(f.st->edHiBorder->text(), shownHi);
+        QStringList message{"Данные журнала загружены из файла: " + file};
+        if (!noteLines.isEmpty())
+            message << "Границы из файла вне допустимых пределов заменены (файл не изменён):" << noteLines;
+        QCOMPARE(f.prompts.texts(), QStringList{message.join(u'\n')});
+        QCOMPARE(f.prompts.shown.last().kind, QStringLiteral("information"));
+        // The chart, the statistics and the rows' band are those of the boxes.
+        const double l = shownLo.toDouble();
+        const double h = shownHi.toDouble();
+        QCOMPARE(f.st->FrmRep1->linePositions().mid(0, 2), (QList<double>{l, h}));
+        QCOMPARE(f.st->lbCp->text(), formatFixed((h - l) / 12, 3)); // sigma 2
+        QCOMPARE(f.st->station().journal().entry(0).loBorder, shownLo);
+        QCOMPARE(f.st->station().journal().entry(2).hiBorder, shownHi);
+        QCOMPARE(readBytes(file), bytes);
+
+        f.st->sbClearAll->click();
+        QCOMPARE(f.st->edLoBorder->text(), QStringLiteral("30"));
+        QCOMPARE(f.st->edHiBorder->text(), QStringLiteral("40"));
     }
 
     // A bad file ends the load in an error box and leaves the live station exactly as it was, even when
