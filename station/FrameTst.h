@@ -79,6 +79,8 @@ public:
     void PStartReport(const QString& typedTitle);
     FileDialogSpec SaveDialog;
     FileDialogSpec LoadDialog;
+    // Where no spreadsheet program is registered, the export saves its workbook to a file chosen here.
+    FileDialogSpec WorkbookDialog;
 
     // Controls, named as in the panel design.
     QWidget* pnControls;
@@ -209,6 +211,8 @@ private:
     void showJournalCleared();
     void showJournalLock(bool loaded);
     void showMeasureMode();
+    // The export button is always usable; its hint says where the workbook goes.
+    void showSpreadsheetHint(bool programRegistered);
     void storeResult();
     template <class F> void handler(F&& f);
 
