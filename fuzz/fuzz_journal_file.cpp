@@ -11,6 +11,7 @@
 
 #include "common/Clock.h"
 #include "common/Errors.h"
+#include "common/NumberText.h"
 #include "fuzz/FuzzSupport.h"
 #include "link/Data.h"
 #include "link/sim/SimBridge.h"
@@ -61,15 +62,14 @@ QStringList values(const TFrmTst& st)
     return out;
 }
 
-// The lines of a file as the reader hands them out: up to each line feed, without a CR before it.
-QSet<QString> linesOf(const QByteArray& bytes)
+// The lines of a file as the reader hands them out: each ended by CR LF, LF or CR alone.
+QSet<QString> linesOf(QByteArray bytes)
 {
+    bytes.replace("\r\n", "\n");
+    bytes.replace('\r', '\n');
     QSet<QString> lines;
-    for (QByteArray line : bytes.split('\n')) {
-        if (line.endsWith('\r'))
-            line.chop(1);
+    for (const QByteArray& line : bytes.split('\n'))
         lines.insert(QString::fromUtf8(line));
-    }
     return lines;
 }
 
@@ -86,8 +86,10 @@ bool load(TFrmTst& st, ScriptedPrompts& prompts, const QString& fileName)
     } catch (const std::exception& e) {
         FUZZ_CHECK(false, "the load ended in %s: %s", typeid(e).name(), e.what());
     }
-    FUZZ_CHECK(prompts.texts() ==
-                   QStringList{QStringLiteral("Данные журнала загружены из файла: ") + fileName},
+    // The message may go on to name the limits the load held to their range.
+    const QString loaded = QStringLiteral("Данные журнала загружены из файла: ") + fileName;
+    const QStringList texts = prompts.texts();
+    FUZZ_CHECK(texts.size() == 1 && (texts[0] == loaded || texts[0].startsWith(loaded + u'\n')),
                "no success message after a load");
     return true;
 }
@@ -134,7 +136,13 @@ void loadOnce(Rig& s, const QByteArray& bytes, const QString& fileName)
         const QSet<QString> lines = linesOf(bytes);
         for (const QString& v : values(st))
             FUZZ_CHECK(lines.contains(v), "row \"%s\" is no line of the file", qPrintable(v));
-        FUZZ_CHECK(lines.contains(st.edLoBorder->text()) && lines.contains(st.edHiBorder->text()),
+        // A limit is a line of the file, or an end of the unit's range that replaced one beyond it.
+        const double largest = Station::largestTorque(st.station().EdizmNm);
+        const auto fromFile = [&](const QString& limit) {
+            return lines.contains(limit) || limit == formatGeneral(largest) ||
+                   limit == formatGeneral(-largest);
+        };
+        FUZZ_CHECK(fromFile(st.edLoBorder->text()) && fromFile(st.edHiBorder->text()),
                    "limits that are no lines of the file");
         FUZZ_CHECK(!st.sbDeleteLast->isEnabled() && !st.edLoBorder->isEnabled(), "the view is not read-only");
     }

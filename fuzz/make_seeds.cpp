@@ -164,6 +164,13 @@ void journalSeeds()
           journalFileBytes(true, saved, 100, QStringLiteral("20.5"), QStringLiteral("40"), pointRows));
     write(t, QStringLiteral("kgsm.torq"),
           journalFileBytes(false, saved, 10.2f, QStringLiteral("2,5"), QStringLiteral("4"), rows));
+    // Lines ended by LF alone or CR alone, as other programs write them.
+    QByteArray lfEnds =
+        journalFileBytes(true, saved, 100, QStringLiteral("20.5"), QStringLiteral("40"), pointRows);
+    write(t, QStringLiteral("lf_line_ends.torq"), lfEnds.replace("\r\n", "\n"));
+    QByteArray crEnds =
+        journalFileBytes(true, saved, 100, QStringLiteral("20.5"), QStringLiteral("40"), pointRows);
+    write(t, QStringLiteral("cr_line_ends.torq"), crEnds.replace("\r\n", "\r"));
     write(t, QStringLiteral("empty.torq"),
           journalFileBytes(true, saved, 50, QStringLiteral("20"), QStringLiteral("40"), {}));
     // The older format has no unit line and is in Nm.

@@ -72,6 +72,9 @@ TFrmTst::TFrmTst(TDM& dm, Prompts& prompts, QWidget* parent, std::unique_ptr<Aut
     SaveDialog.confirmOverwrite = false;
     LoadDialog.defaultSuffix = QStringLiteral("torq");
     LoadDialog.filters = journalFilter;
+    WorkbookDialog.title = QStringLiteral("Сохранить журнал в книгу Excel");
+    WorkbookDialog.defaultSuffix = QStringLiteral("xlsx");
+    WorkbookDialog.filters = {QStringLiteral("Книга Excel (*.xlsx)"), QStringLiteral("Все файлы (*)")};
 }
 
 TFrmTst::~TFrmTst() = default;
@@ -257,7 +260,18 @@ void TFrmTst::PInit()
         saveSettingsSoon();
     }
 
-    sbReportSaveXLS->setEnabled(m_excel.ExcelInstalled());
+    showSpreadsheetHint(m_excel.ExcelInstalled());
+}
+
+void TFrmTst::showSpreadsheetHint(bool programRegistered)
+{
+    // Usable either way: without a spreadsheet program the workbook goes to a file, and the hint says
+    // why.
+    sbReportSaveXLS->setEnabled(true);
+    sbReportSaveXLS->setToolTip(programRegistered
+                                    ? QStringLiteral("Сохранить данные журнала в книгу Excel")
+                                    : QStringLiteral("Сохранить данные журнала в файл книги Excel (.xlsx); "
+                                                     "программа для электронных таблиц не обнаружена"));
 }
 
 void TFrmTst::PDone()
@@ -731,20 +745,22 @@ void TFrmTst::sbReportLoadClick()
     const QString fileName = m_prompts.askOpenFileName(LoadDialog);
     if (fileName.isEmpty())
         return;
+    QString held;
     try {
         const auto progress = m_prompts.startProgress(QStringLiteral("Загрузка журнала из файла ") + fileName,
                                                       QFileInfo(fileName).size());
-        PLoadJournal(fileName, progress.get());
+        held = PLoadJournal(fileName, progress.get());
     } catch (const Cancelled&) {
         return; // the station is as it was
     }
     PCalcJournal();
-    m_prompts.information(QStringLiteral("Данные журнала загружены из файла: ") + fileName);
+    m_prompts.information(QStringLiteral("Данные журнала загружены из файла: ") + fileName +
+                          (held.isEmpty() ? QString() : u'\n' + held));
 }
 
-void TFrmTst::PLoadJournal(const QString& fileName, Progress* progress)
+QString TFrmTst::PLoadJournal(const QString& fileName, Progress* progress)
 {
-    m_station.loadJournal(fileName, progress);
+    return m_station.loadJournal(fileName, progress);
 }
 
 void TFrmTst::PUnlockJournal()
@@ -754,9 +770,27 @@ void TFrmTst::PUnlockJournal()
 
 void TFrmTst::sbReportSaveXLSClick()
 {
-    exportJournal(m_excel, m_prompts,
-                  JournalExport{m_station.journal().rows(), m_station.EdizmNm, m_station.NominalEdizm,
-                                m_station.loBorder(), m_station.hiBorder()});
+    const JournalExport journal{m_station.journal().rows(), m_station.EdizmNm, m_station.NominalEdizm,
+                                m_station.loBorder(), m_station.hiBorder()};
+    if (journal.rows.isEmpty()) {
+        exportJournal(m_excel, m_prompts, journal); // says there is nothing to save
+        return;
+    }
+    // A program may have come or gone since set-up.
+    const bool programRegistered = m_excel.ExcelInstalled();
+    showSpreadsheetHint(programRegistered);
+    if (programRegistered) {
+        exportJournal(m_excel, m_prompts, journal);
+        return;
+    }
+    FileDialogSpec dialog = WorkbookDialog;
+    dialog.fileName = QFileInfo(proposedJournalFileName(m_dm.clock().wallNow())).completeBaseName() +
+                      QStringLiteral(".xlsx");
+    const QString fileName = m_prompts.askSaveFileName(dialog);
+    if (fileName.isEmpty())
+        return;
+    saveJournalWorkbook(m_prompts, fileName, journal);
+    m_prompts.information(QStringLiteral("Данные журнала сохранены в книге Excel: ") + fileName);
 }
 
 void TFrmTst::sbReportClick()

@@ -72,12 +72,15 @@ public:
 
     // Journal files and the read-only view of a loaded journal.
     void PSaveJournal(const QString& fileName, const QDateTime& saved);
-    void PLoadJournal(const QString& fileName, Progress* progress = nullptr);
+    // Returns the note naming the limits the load held to their range; empty when none was.
+    QString PLoadJournal(const QString& fileName, Progress* progress = nullptr);
     void PUnlockJournal();
     // Hands the journal, the limits and the title to the journal report.
     void PStartReport(const QString& typedTitle);
     FileDialogSpec SaveDialog;
     FileDialogSpec LoadDialog;
+    // Where no spreadsheet program is registered, the export saves its workbook to a file chosen here.
+    FileDialogSpec WorkbookDialog;
 
     // Controls, named as in the panel design.
     QWidget* pnControls;
@@ -185,6 +188,7 @@ protected:
 private:
     void buildControls();
     void layoutColumns();
+    void placeJournalColumn();
     void placePeakTools();
     void connectHandlers();
     void connectStation();
@@ -210,6 +214,8 @@ private:
     void showJournalCleared();
     void showJournalLock(bool loaded);
     void showMeasureMode();
+    // The export button is always usable; its hint says where the workbook goes.
+    void showSpreadsheetHint(bool programRegistered);
     void storeResult();
     template <class F> void handler(F&& f);
 

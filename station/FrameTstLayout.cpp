@@ -177,13 +177,11 @@ void TFrmTst::buildControls()
     rbNm->setChecked(true);
 
     // Journal column.
+    // Placed by hand like every group box's children, not by a layout: a group box's layout starts below
+    // the box's own caption margin, which would push the column down by a caption's height.
     GroupBox5 = named(new QGroupBox(QStringLiteral(" Журнал измерений "), this), "GroupBox5");
-    auto* journal = new QVBoxLayout(GroupBox5);
-    journal->setContentsMargins(kGroupClientLeft, kGroupClientTop, kGroupClientLeft, kGroupClientLeft);
-    journal->setSpacing(0);
 
     Panel1 = named(new QWidget(GroupBox5), "Panel1");
-    Panel1->setFixedHeight(44);
     sbDeleteLast =
         toolButton(Panel1, "sbDeleteLast", 8, QStringLiteral("Удалить последний результат и очистить трек"),
                    zetra::pictures::DeleteLast);
@@ -198,14 +196,12 @@ void TFrmTst::buildControls()
     sbReportSaveXLS =
         toolButton(Panel1, "sbReportSaveXLS", 191, QStringLiteral("Сохранить данные журнала в книгу Excel"),
                    zetra::pictures::SaveXls);
-    journal->addWidget(Panel1);
     giveShortcut(bbSetZero, QKeySequence(Qt::CTRL | Qt::Key_0));
     giveShortcut(sbReport, QKeySequence(Qt::CTRL | Qt::Key_P));
     giveShortcut(sbReportLoad, QKeySequence(Qt::CTRL | Qt::Key_O));
     giveShortcut(sbReportSave, QKeySequence(Qt::CTRL | Qt::Key_S));
 
     Panel4 = named(new QWidget(GroupBox5), "Panel4");
-    Panel4->setFixedHeight(33);
     Label5 = named(new QLabel(QStringLiteral("Cp ="), Panel4), "Label5");
     Label5->setGeometry(8, 6, 27, 16);
     lbCp = named(new QLabel(QStringLiteral("-1,000"), Panel4), "lbCp");
@@ -216,7 +212,6 @@ void TFrmTst::buildControls()
     lbCpk = named(new QLabel(QStringLiteral("-1,000"), Panel4), "lbCpk");
     lbCpk->setGeometry(124, 6, 37, 16);
     lbCpk->setFont(pixelFont(QStringLiteral("Arial"), 13, true));
-    journal->addWidget(Panel4);
 
     vlEditor = named(new QTableView(GroupBox5), "vlEditor");
     vlEditor->setModel(&m_station.journal());
@@ -234,7 +229,6 @@ void TFrmTst::buildControls()
     vlEditor->setEditTriggers(QAbstractItemView::NoEditTriggers);
     vlEditor->setSelectionMode(QAbstractItemView::ContiguousSelection);
     vlEditor->setShowGrid(true);
-    journal->addWidget(vlEditor, 1);
 
     // Chart tabs.
     pcGraph = named(new QTabWidget(this), "pcGraph");
@@ -364,7 +358,19 @@ void TFrmTst::layoutColumns()
     const int h = height();
     pnControls->setGeometry(0, 0, 401, h);
     GroupBox5->setGeometry(401, 0, 242, h);
+    placeJournalColumn();
     pcGraph->setGeometry(643, 0, qMax(0, width() - 643), h);
+}
+
+void TFrmTst::placeJournalColumn()
+{
+    // The tool bar and the statistics line docked to the top of the client area, the grid filling the
+    // rest.
+    const int width = qMax(0, GroupBox5->width() - 2 * kGroupClientLeft);
+    const int height = qMax(0, GroupBox5->height() - kGroupClientTop - kGroupClientLeft);
+    placeInGroup(Panel1, 0, 0, width, 44);
+    placeInGroup(Panel4, 0, 44, width, 33);
+    placeInGroup(vlEditor, 0, 77, width, qMax(0, height - 77));
 }
 
 void TFrmTst::resizeEvent(QResizeEvent* event)

@@ -11,7 +11,9 @@
 namespace {
 
 // No line of a journal file comes near this; a longer one is not a journal file.
-constexpr qint64 kMaxLineBytes = 4096;
+constexpr qsizetype kMaxLineBytes = 4096;
+// How much is read from the file at a time.
+constexpr qint64 kReadBlock = 65536;
 
 // No torque or nominal comes near this. Larger numbers in a file are damage, and their squares would
 // overflow the statistics of even a short journal.
@@ -60,28 +62,64 @@ void JournalFileReader::badLine(const QString& why) const
         QStringLiteral("Файл \"%1\", строка %2: %3").arg(m_fileName).arg(m_lineNumber).arg(why));
 }
 
+std::optional<QByteArray> JournalFileReader::takeLine()
+{
+    // A line ends at CR LF, at LF or at CR alone. Whether a CR is followed by LF shows only in the next
+    // byte, so a CR last in the buffer waits for more unless the file ends there. A line with no end
+    // within kMaxLineBytes is handed out cut one byte past that, for the caller to refuse.
+    const qsizetype limit = kMaxLineBytes + 1;
+    for (;;) {
+        const qsizetype available = m_buffer.size() - m_start;
+        const char* begin = m_buffer.constData() + m_start;
+        const qsizetype look = std::min(available, limit);
+        const char* end = std::find_if(begin, begin + look, [](char c) { return c == '\r' || c == '\n'; });
+        const qsizetype length = end - begin;
+        qsizetype taken = -1;
+        qsizetype ending = 0;
+        if (length < look) {
+            if (*end == '\n' || length + 1 < available || m_atEnd) {
+                taken = length;
+                ending = *end == '\r' && length + 1 < available && end[1] == '\n' ? 2 : 1;
+            }
+        } else if (available >= limit || (m_atEnd && available > 0)) {
+            taken = look; // too long, or the last line without an end
+        } else if (m_atEnd) {
+            return std::nullopt;
+        }
+        if (taken >= 0) {
+            QByteArray line(begin, taken);
+            m_start += taken + ending;
+            m_consumed += taken + ending;
+            return line;
+        }
+        // Read on, keeping the unread rest at the front.
+        m_buffer.remove(0, m_start);
+        m_start = 0;
+        const QByteArray more = m_file.read(kReadBlock);
+        if (more.isEmpty()) {
+            if (m_file.error() != QFileDevice::NoError)
+                throw InOutError(
+                    QStringLiteral("Файл \"%1\" не прочитан: %2").arg(m_fileName, m_file.errorString()));
+            m_atEnd = true;
+        }
+        m_buffer += more;
+    }
+}
+
 QString JournalFileReader::readLine()
 {
     ++m_lineNumber;
-    // readLine(n) reads at most n - 1 bytes: ask for one more than a line may hold. Read first, ask
-    // after: a device such as /dev/zero has no size and counts as at its end before any read.
-    QByteArray line = m_file.readLine(kMaxLineBytes + 2);
-    if (line.isEmpty())
+    const std::optional<QByteArray> taken = takeLine();
+    if (!taken)
         throw InOutError(
             QStringLiteral("Файл \"%1\" обрывается: нет строки %2.").arg(m_fileName).arg(m_lineNumber));
+    QByteArray line = *taken;
     if (m_lineNumber == 1 && (line.startsWith("\xFF\xFE") || line.startsWith("\xFE\xFF")))
         notJournal(QStringLiteral("текст в кодировке UTF-16, а не UTF-8"));
     if (line.contains('\0'))
         notJournal(QStringLiteral("в строке %1 двоичные данные").arg(m_lineNumber));
-    // A CR before the line's own end: the file's lines end in CR alone (it reads as one long line).
-    if (line.first(std::max<qsizetype>(line.size() - 2, 0)).contains('\r'))
-        notJournal(QStringLiteral("строки разделены знаком CR без LF"));
     if (line.size() > kMaxLineBytes)
         notJournal(QStringLiteral("строка %1 слишком длинная").arg(m_lineNumber));
-    if (line.endsWith('\n'))
-        line.chop(1);
-    if (line.endsWith('\r'))
-        line.chop(1);
     if (m_lineNumber == 1 && line.startsWith("\xEF\xBB\xBF"))
         line.remove(0, 3); // a byte-order mark some editors put before UTF-8 text
     // Stateless: a line that ends inside a character is an error, not a character still to come.

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The journal file: plain text, one field per line, CR LF line ends, numbers in the writing machine's
 // number format. "EDZM" and the unit digit (1 Nm, 0 kgf·m); the date and time of saving; the nominal
@@ -32,16 +33,16 @@ struct JournalFileContents
     QStringList values;
 };
 
-// Reads a whole journal file. A file that cannot be read, ends early, is not a journal file (UTF-16,
-// binary data, CR-only line ends, an endless line) or holds a line that does not parse where a number is
-// expected (unit digit, date, nominal, row count, each row value) throws the error that says so, naming
-// the file and the line. Numbers that are not finite or beyond any torque are refused the same way.
-// `progress`, when given, follows the bytes read; the operator's stop ends the reading with Cancelled.
+// Reads a whole journal file; its lines may end in CR LF, LF or CR alone. A file that cannot be read,
+// ends early, is not a journal file (UTF-16, binary data, an endless line) or holds a line that does not
+// parse where a number is expected (unit digit, date, nominal, row count, each row value) throws the error
+// that says so, naming the file and the line. Numbers that are not finite or beyond any torque are refused
+// the same way. `progress`, when given, follows the bytes read; the operator's stop ends the reading with
+// Cancelled.
 JournalFileContents readJournalFile(const QString& fileName, Progress* progress = nullptr);
 
-// Reads a journal file line by line. A file that ends before the reader is done, or holds a line no
-// journal file has, is an input/output error naming the file; nothing beyond the line asked for is
-// read.
+// Reads a journal file line by line, a block at a time. A file that ends before the reader is done, or
+// holds a line no journal file has, is an input/output error naming the file.
 class JournalFileReader
 {
 public:
@@ -49,7 +50,7 @@ public:
     explicit JournalFileReader(const QString& fileName);
 
     // Bytes read so far, and the file's size (0 for a device).
-    qint64 position() const { return m_file.pos(); }
+    qint64 position() const { return m_consumed; }
     qint64 size() const { return m_file.size(); }
     // The next line without its line end.
     QString readLine();
@@ -63,8 +64,15 @@ public:
 
 private:
     [[noreturn]] void notJournal(const QString& why) const;
+    // The next line's bytes without its end; none when the file has no more.
+    std::optional<QByteArray> takeLine();
 
     QString m_fileName;
     QFile m_file;
     int m_lineNumber = 0;
+    // Bytes read from the file and not yet handed out start at m_start.
+    QByteArray m_buffer;
+    qsizetype m_start = 0;
+    qint64 m_consumed = 0;
+    bool m_atEnd = false;
 };

@@ -53,6 +53,53 @@ qint32 heldPause(qint32 ms)
     return qint32(pauseRange().hold(ms));
 }
 
+// One of the operator's texts, named for the notes that say it was replaced.
+struct Param
+{
+    QString* text;
+    const char* key;
+    QString label;
+    Range range;
+    bool integer;
+};
+
+Param lowerLimit(QString& text, bool nm)
+{
+    return Param{&text, "LoBorder", QStringLiteral("Нижняя гр."), limitRange(nm), false};
+}
+
+Param upperLimit(QString& text, bool nm)
+{
+    return Param{&text, "HiBorder", QStringLiteral("Верхняя гр."), limitRange(nm), false};
+}
+
+// Holds each text that reads as a number to its range: a number outside is replaced (by the nearest
+// end, or the default where the end means nothing); texts that do not read are left to the rules of
+// their use. One line for each text replaced, with what it was, what it is now and the range.
+QStringList holdToRanges(std::initializer_list<Param> params, const QString& unit, bool withKeys)
+{
+    QStringList lines;
+    for (const Param& p : params) {
+        double value = 0;
+        qint32 whole = 0;
+        if (p.integer ? !tryParseInteger(*p.text, whole) : !tryParseReal(*p.text, value))
+            continue;
+        if (p.integer)
+            value = whole;
+        const double held = p.range.hold(value);
+        if (held == value)
+            continue;
+        const QString was = *p.text;
+        *p.text = p.integer ? QString::number(qint32(held)) : formatGeneral(held);
+        const QString name =
+            withKeys ? QStringLiteral("%1 (%2)").arg(p.label, QLatin1String(p.key)) : p.label;
+        lines << QStringLiteral("%1: %2 заменено на %3; допустимо от %4 до %5 %6")
+                     .arg(name, was, *p.text, formatGeneral(p.range.low), formatGeneral(p.range.high),
+                          p.integer ? QStringLiteral("мс") : unit);
+    }
+    return lines;
+}
+
 const QString kMeasureModeKey = QStringLiteral("MeasureMode");
 const QString kClickDropKey = QStringLiteral("ClickDrop");
 const QString kClickTimeKey = QStringLiteral("ClickTime");
@@ -178,40 +225,12 @@ QString Station::correctParams()
 
 QString Station::correctParams(const QString& heading, bool withKeys)
 {
-    struct Param
-    {
-        QString* text;
-        const char* key;
-        QString label;
-        Range range;
-        bool integer;
-    };
-    const QString unit = unitText();
-    const Param params[] = {
-        {&m_loBorder, "LoBorder", QStringLiteral("Нижняя гр."), limitRange(EdizmNm), false},
-        {&m_hiBorder, "HiBorder", QStringLiteral("Верхняя гр."), limitRange(EdizmNm), false},
-        {&m_fxBorder, "FxBorder", QStringLiteral("Порог"), thresholdRange(EdizmNm), false},
-        {&m_fxPause, "FxPause", QStringLiteral("Пауза (мс)"), pauseRange(), true},
-    };
-    QStringList lines;
-    for (const Param& p : params) {
-        double value = 0;
-        qint32 whole = 0;
-        if (p.integer ? !tryParseInteger(*p.text, whole) : !tryParseReal(*p.text, value))
-            continue;
-        if (p.integer)
-            value = whole;
-        const double held = p.range.hold(value);
-        if (held == value)
-            continue;
-        const QString was = *p.text;
-        *p.text = p.integer ? QString::number(qint32(held)) : formatGeneral(held);
-        const QString name =
-            withKeys ? QStringLiteral("%1 (%2)").arg(p.label, QLatin1String(p.key)) : p.label;
-        lines << QStringLiteral("%1: %2 заменено на %3; допустимо от %4 до %5 %6")
-                     .arg(name, was, *p.text, formatGeneral(p.range.low), formatGeneral(p.range.high),
-                          p.integer ? QStringLiteral("мс") : unit);
-    }
+    const QStringList lines =
+        holdToRanges({lowerLimit(m_loBorder, EdizmNm),
+                      upperLimit(m_hiBorder, EdizmNm),
+                      {&m_fxBorder, "FxBorder", QStringLiteral("Порог"), thresholdRange(EdizmNm), false},
+                      {&m_fxPause, "FxPause", QStringLiteral("Пауза (мс)"), pauseRange(), true}},
+                     unitText(), withKeys);
     if (lines.isEmpty())
         return QString();
     qCInfo(lcStation) << "settings out of range replaced:" << lines;
@@ -631,14 +650,18 @@ void Station::saveJournal(const QString& fileName, const QDateTime& saved) const
                    journalFileBytes(EdizmNm, saved, NominalEdizm, m_loBorder, m_hiBorder, m_journal.rows()));
 }
 
-void Station::loadJournal(const QString& fileName, Progress* progress)
+QString Station::loadJournal(const QString& fileName, Progress* progress)
 {
     const JournalFileContents file = readJournalFile(fileName, progress);
-    showJournal(file, QFileInfo(fileName).completeBaseName());
+    const QStringList held = showJournal(file, QFileInfo(fileName).completeBaseName());
     LoadedFileName = fileName;
+    if (held.isEmpty())
+        return QString();
+    return QStringLiteral("Границы из файла вне допустимых пределов заменены (файл не изменён):\n") +
+           held.join(u'\n');
 }
 
-void Station::showJournal(const JournalFileContents& contents, const QString& title)
+QStringList Station::showJournal(const JournalFileContents& contents, const QString& title)
 {
     // Leaves a view that is active first, so the state saved below is always that of live operation.
     clearAll();
@@ -655,6 +678,11 @@ void Station::showJournal(const JournalFileContents& contents, const QString& ti
     NominalEdizm = contents.nominalEdizm;
     m_loBorder = contents.loBorder;
     m_hiBorder = contents.hiBorder;
+    // The journal is judged against what its boxes show, and they show no limit beyond any torque.
+    const QStringList held =
+        holdToRanges({lowerLimit(m_loBorder, EdizmNm), upperLimit(m_hiBorder, EdizmNm)}, unitText(), false);
+    if (!held.isEmpty())
+        qCInfo(lcStation) << "loaded limits out of range replaced:" << held;
     emit paramsChanged();
     setLoadedNote(QStringLiteral(" Загружен: ") +
                   (EdizmNm ? formatGeneral(NominalEdizm) + QStringLiteral(" Нм")
@@ -667,6 +695,7 @@ void Station::showJournal(const JournalFileContents& contents, const QString& ti
 
     JournalLoaded = true;
     emit journalLockChanged(true);
+    return held;
 }
 
 void Station::unlockJournal()

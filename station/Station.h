@@ -201,11 +201,15 @@ public:
     // whole file first: a file that fails leaves the station exactly as it was. A loaded file empties the
     // journal, switches to its unit, shows its rows, limits and nominal and enters the read-only view.
     // With `progress` the reading can be stopped (Cancelled), which leaves the station as it was too.
+    // Returns the note for the load's message naming the limits held to their range (below); empty
+    // when none was.
     void saveJournal(const QString& fileName, const QDateTime& saved) const;
-    void loadJournal(const QString& fileName, Progress* progress = nullptr);
+    QString loadJournal(const QString& fileName, Progress* progress = nullptr);
     // Enters the read-only view with journal contents from elsewhere (a file, the archive), exactly as a
-    // loaded file does; `title` heads a report of it.
-    void showJournal(const JournalFileContents& contents, const QString& title);
+    // loaded file does; `title` heads a report of it. A limit beyond any torque of the journal's unit is
+    // held to that range, so that the boxes show what the chart and the statistics judge by; returns
+    // one line for each limit replaced (what it was, what it is, the range).
+    QStringList showJournal(const JournalFileContents& contents, const QString& title);
     // Leaving the view puts back the live unit, nominal and limits.
     void unlockJournal();
     // " Загружен: 100 Нм" while a loaded journal is on display, else empty.

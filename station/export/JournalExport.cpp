@@ -1,10 +1,12 @@
 #include "station/export/JournalExport.h"
 
 #include "common/DateTimeText.h"
+#include "common/Errors.h"
 #include "common/Logging.h"
 #include "common/NumberText.h"
 #include "common/Prompts.h"
 #include "station/export/ExcelModule.h"
+#include "station/export/XlsxServer.h"
 
 namespace {
 
@@ -39,23 +41,9 @@ private:
     bool m_done = false;
 };
 
-} // namespace
-
-void exportJournal(ExcelModule& excel, Prompts& prompts, const JournalExport& journal,
-                   const std::function<QDateTime()>& now)
+// A new workbook with the header block and one row per journal row, written cell by cell.
+void fillJournalSheet(ExcelModule& excel, const JournalExport& journal, const std::function<QDateTime()>& now)
 {
-    if (journal.rows.isEmpty()) {
-        prompts.warning(QStringLiteral("Для сохранения журнала нет данных"));
-        return;
-    }
-    if (!excel.ExcelInstalled()) {
-        prompts.warning(QStringLiteral("Не обнаружено установленное приложение Excel"));
-        return;
-    }
-    if (!excel.ExcelStart(true, true))
-        return;
-
-    FinishedOnExit finished(excel.server());
     excel.ExcelNewBook();
 
     excel.ExcelSetText(1, 1, QStringLiteral("Единица измерения"));
@@ -80,6 +68,40 @@ void exportJournal(ExcelModule& excel, Prompts& prompts, const JournalExport& jo
         excel.ExcelSetNumber(row, 2, r.value);
         ++row;
     }
+}
 
+} // namespace
+
+void exportJournal(ExcelModule& excel, Prompts& prompts, const JournalExport& journal,
+                   const std::function<QDateTime()>& now)
+{
+    if (journal.rows.isEmpty()) {
+        prompts.warning(QStringLiteral("Для сохранения журнала нет данных"));
+        return;
+    }
+    if (!excel.ExcelInstalled()) {
+        prompts.warning(QStringLiteral("Не обнаружено установленное приложение Excel"));
+        return;
+    }
+    if (!excel.ExcelStart(true, true))
+        return;
+
+    FinishedOnExit finished(excel.server());
+    fillJournalSheet(excel, journal, now);
     finished.finish();
+}
+
+void saveJournalWorkbook(Prompts& prompts, const QString& fileName, const JournalExport& journal,
+                         const std::function<QDateTime()>& now)
+{
+    XlsxServer::Options options;
+    options.saveTo = fileName;
+    XlsxServer server(std::move(options));
+    ExcelModule excel(server, prompts);
+    if (!excel.ExcelStart(true, true))
+        throw InOutError(QStringLiteral("Книга \"%1\" не записана").arg(fileName));
+    fillJournalSheet(excel, journal, now);
+    // Only a whole workbook is written: unlike a workbook on screen, a file cut short would pass for a
+    // complete journal.
+    server.handlerFinished();
 }

@@ -29,3 +29,10 @@ struct JournalExport
 // `now` gives the date and time written into the sheet; the system clock when empty.
 void exportJournal(ExcelModule& excel, Prompts& prompts, const JournalExport& journal,
                    const std::function<QDateTime()>& now = {});
+
+// Where no spreadsheet program is registered: the same workbook, built by the same calls, saved as the
+// .xlsx file `fileName` (replacing it). The file is written only once every cell is: a limit or value
+// that does not parse (ConversionError) or a file that cannot be written (InOutError) leaves an old
+// file as it was.
+void saveJournalWorkbook(Prompts& prompts, const QString& fileName, const JournalExport& journal,
+                         const std::function<QDateTime()>& now = {});

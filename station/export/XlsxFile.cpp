@@ -1,9 +1,12 @@
 #include "station/export/XlsxFile.h"
 
 #include "common/Errors.h"
+#include "common/FileWrite.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <xlsxwriter.h>
 
@@ -116,4 +119,26 @@ void writeXlsx(const WorkbookModel& model, const QString& path)
         }
     }
     check(wb.close(), path);
+}
+
+void writeXlsxWhole(const WorkbookModel& book, const QString& path)
+{
+    // libxlsxwriter writes only to a file of its own naming; the bytes are moved into place from there.
+    QTemporaryDir dir(QDir(QDir::tempPath()).filePath(QStringLiteral("zetra-book-XXXXXX")));
+    if (!dir.isValid())
+        throw InOutError(QStringLiteral("Книга \"%1\" не записана: временная папка не создана: %2")
+                             .arg(path, dir.errorString()));
+    const QString written = dir.filePath(QStringLiteral("book.xlsx"));
+    try {
+        writeXlsx(book, written);
+    } catch (const InOutError& e) {
+        // Said of the file the operator chose, not of the temporary one.
+        throw InOutError(e.text().replace(written, path));
+    }
+    QFile file(written);
+    if (!file.open(QIODevice::ReadOnly))
+        throw InOutError(QStringLiteral("Книга \"%1\" не записана: %2").arg(path, file.errorString()));
+    // A workbook the folder does not let be replaced whole is written in place: an old export at that
+    // name costs little.
+    writeWholeFile(path, file.readAll(), true);
 }

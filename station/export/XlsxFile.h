@@ -29,3 +29,7 @@ struct WorkbookModel
 // that alignment, as a cell of a formatted column does in the spreadsheet application. Sheet names
 // must already be acceptable (sheetNameProblem). Throws InOutError.
 void writeXlsx(const WorkbookModel& book, const QString& path);
+
+// Writes the workbook as writeXlsx() does, but whole: into a temporary folder first, then in place, so
+// that a failure leaves an old file at `path` as it was. Throws InOutError.
+void writeXlsxWhole(const WorkbookModel& book, const QString& path);

@@ -1,12 +1,16 @@
 #include "station/export/XlsxServer.h"
 
+#include "common/Logging.h"
 #include "station/export/ExcelModule.h"
 #include "station/export/SheetName.h"
 #include "station/export/XlsxFile.h"
 
+#include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cmath>
@@ -429,13 +433,31 @@ bool openWithDesktop(const QUrl& url)
     return QDesktopServices::openUrl(url);
 }
 
+// The temporary folders of the workbooks handed to the spreadsheet program, and what they hold: the
+// workbook and, beside it, its checksum as written.
+const QString kTempFolderPrefix = QStringLiteral("zetra-xlsx-");
+const QString kChecksumSuffix = QStringLiteral(".sha256");
+
+QByteArray fileChecksum(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&f))
+        return QByteArray();
+    return hash.result().toHex();
+}
+
 } // namespace
 
 XlsxServer::XlsxServer() : XlsxServer(Options{}) {}
 
 XlsxServer::XlsxServer(Options options) : m_options(std::move(options))
 {
-    if (!m_options.programRegistered)
+    if (!m_options.saveTo.isEmpty())
+        m_options.programRegistered = [] { return true; };
+    else if (!m_options.programRegistered)
         m_options.programRegistered = &spreadsheetProgramRegistered;
     if (!m_options.open)
         m_options.open = &openWithDesktop;
@@ -472,22 +494,33 @@ void XlsxServer::handlerFinished()
                 continue;
             // Shown once, whatever happens below: a failure is reported once, not at every handler.
             book.shown = true;
-            // A new folder of the operator's own for each file: no name clashes with earlier exports,
-            // and nobody else can read the journal or put a file in its place.
-            QTemporaryDir dir(QDir(m_options.tempRoot).filePath(QStringLiteral("zetra-XXXXXX")));
-            if (!dir.isValid())
-                throw InOutError(QStringLiteral("Временная папка в \"%1\" не создана: %2")
-                                     .arg(m_options.tempRoot, dir.errorString()));
-            dir.setAutoRemove(false);
-            const QString path = dir.filePath(QStringLiteral("Книга%1.xlsx").arg(b + 1));
-            writeXlsx(book.model, path);
-            if (!m_options.open(QUrl::fromLocalFile(path)))
-                throw InOutError(
-                    QStringLiteral("Книга \"%1\" не открыта: нет программы для электронных таблиц")
-                        .arg(path));
+            if (m_options.saveTo.isEmpty())
+                openInProgram(book.model, b + 1);
+            else
+                writeXlsxWhole(book.model, m_options.saveTo);
         }
     }
     prune();
+}
+
+void XlsxServer::openInProgram(const WorkbookModel& book, size_t number)
+{
+    // A new folder of the operator's own for each file: no name clashes with earlier exports, and
+    // nobody else can read the journal or put a file in its place.
+    QTemporaryDir dir(QDir(m_options.tempRoot).filePath(kTempFolderPrefix + QStringLiteral("XXXXXX")));
+    if (!dir.isValid())
+        throw InOutError(QStringLiteral("Временная папка в \"%1\" не создана: %2")
+                             .arg(m_options.tempRoot, dir.errorString()));
+    dir.setAutoRemove(false);
+    const QString path = dir.filePath(QStringLiteral("Книга%1.xlsx").arg(number));
+    writeXlsx(book, path);
+    QFile checksum(path + kChecksumSuffix);
+    if (!checksum.open(QIODevice::WriteOnly) || checksum.write(fileChecksum(path)) < 0 || !checksum.flush())
+        qCWarning(lcStation) << "no checksum beside" << path << "; it stays after the program ends";
+    checksum.close();
+    if (!m_options.open(QUrl::fromLocalFile(path)))
+        throw InOutError(
+            QStringLiteral("Книга \"%1\" не открыта: нет программы для электронных таблиц").arg(path));
 }
 
 void XlsxServer::prune()
@@ -520,4 +553,41 @@ bool spreadsheetProgramRegistered()
     }
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 &&
            !p.readAllStandardOutput().trimmed().isEmpty();
+}
+
+void removeLeftoverWorkbooks(const QString& tempRoot, const QDateTime& writtenBefore)
+{
+    static const QRegularExpression workbookName(QStringLiteral("^Книга\\d+\\.xlsx$"));
+    const QDir root(tempRoot);
+    const QFileInfoList folders =
+        root.entryInfoList({kTempFolderPrefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& folder : folders) {
+        if (folder.isSymLink())
+            continue;
+        const QDir dir(folder.filePath());
+        const QFileInfoList entries =
+            dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        if (entries.size() != 2)
+            continue;
+        const QFileInfo& first = entries[0];
+        const QFileInfo& second = entries[1];
+        const QFileInfo& workbook = first.fileName().endsWith(kChecksumSuffix) ? second : first;
+        const QFileInfo& checksum = &workbook == &first ? second : first;
+        if (!workbookName.match(workbook.fileName()).hasMatch() ||
+            checksum.fileName() != workbook.fileName() + kChecksumSuffix)
+            continue;
+        if (!workbook.isFile() || workbook.isSymLink() || !checksum.isFile() || checksum.isSymLink() ||
+            workbook.lastModified() >= writtenBefore)
+            continue;
+        QFile written(checksum.filePath());
+        if (!written.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray expected = written.read(128).trimmed();
+        written.close();
+        if (expected.isEmpty() || fileChecksum(workbook.filePath()) != expected)
+            continue;
+        if (QFile::remove(workbook.filePath()) && QFile::remove(checksum.filePath()) &&
+            root.rmdir(folder.fileName()))
+            qCInfo(lcStation) << "removed the workbook an earlier export left:" << workbook.filePath();
+    }
 }

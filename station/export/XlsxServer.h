@@ -2,12 +2,14 @@
 
 #include "station/export/Automation.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QUrl>
 #include <functional>
 #include <memory>
 #include <vector>
 
+struct WorkbookModel;
 struct XlsxAppState;
 
 // Stands in for "Excel.Application" where there is no such application: its objects (application,
@@ -16,6 +18,13 @@ struct XlsxAppState;
 // new workbook of a visible application is written with libxlsxwriter into a new file in a new
 // temporary folder and opened in the operator's spreadsheet program. The file is not saved anywhere
 // else, as the application's new workbook is unsaved until the operator saves it.
+//
+// The temporary file cannot be removed once it is handed over: the program opens it some time later,
+// in a process of its own, and keeps it as its document while it is open. A checksum beside it lets a
+// later start remove it (removeLeftoverWorkbooks()) when it is still as it was written.
+//
+// With `saveTo`, the stand-in instead writes the workbook to that file: where no spreadsheet program
+// is registered, the operator keeps the workbook as a file of their choice.
 class XlsxServer : public AutomationServer
 {
 public:
@@ -27,6 +36,9 @@ public:
         std::function<bool(const QUrl&)> open;
         // Where the temporary folders are made; the system's temporary folder when empty.
         QString tempRoot;
+        // When set: the application is registered whatever the desktop says, and a workbook shown is
+        // written whole to this file (replacing it) instead of being opened.
+        QString saveTo;
     };
 
     XlsxServer();
@@ -40,6 +52,8 @@ public:
     void handlerFinished() override;
 
 private:
+    // Writes the workbook, with its checksum, into a new temporary folder and opens it in the program.
+    void openInProgram(const WorkbookModel& book, size_t number);
     void prune();
 
     Options m_options;
@@ -48,3 +62,9 @@ private:
 
 // Whether the desktop has a default program for .xlsx files (asks xdg-mime; false when it cannot).
 bool spreadsheetProgramRegistered();
+
+// Removes the temporary folders earlier exports left in `tempRoot` whose workbook is still exactly as
+// written (the operator never saved into it), was written before `writtenBefore` (a program may still
+// be on its way to read a new one) and has nothing beside it but its checksum (LibreOffice marks a file
+// it has open with a lock file there). Everything else is left as it is; nothing here throws.
+void removeLeftoverWorkbooks(const QString& tempRoot, const QDateTime& writtenBefore);

@@ -63,29 +63,9 @@ std::unique_ptr<AutomationObject> twoSheetBook(ExcelModule& excel)
     return app.getObject(QStringLiteral("WorkBooks"), {1})->getObject(QStringLiteral("WorkSheets"), {1});
 }
 
-} // namespace
-
-void TestXlsxServer::exportedWorkbookReadsBack()
+// The sheet of threeRows() exported at fixedNow(), as a spreadsheet program reads it from the file.
+void compareJournalSheet(const QJsonObject& book)
 {
-    LocaleScope scope(QLocale(QLocale::Russian, QLocale::Russia));
-    Rig rig;
-    QVERIFY(rig.temp.isValid());
-    exportJournal(rig.excel, rig.prompts, threeRows(), fixedNow);
-    QVERIFY(rig.prompts.shown.isEmpty());
-
-    QCOMPARE(rig.opened.size(), 1);
-    const QString path = rig.opened[0].toLocalFile();
-    QVERIFY(QFileInfo::exists(path));
-    QVERIFY(path.endsWith(QLatin1String(".xlsx")));
-    // In a folder of its own below the temporary folder.
-    QCOMPARE(QFileInfo(QFileInfo(path).absolutePath()).absolutePath(), QDir(rig.temp.path()).absolutePath());
-
-    const XlsxReadBack read = readXlsx(path);
-    if (!read.skip.isEmpty())
-        QSKIP(qPrintable(read.skip));
-    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
-    const QJsonObject& book = read.content;
-
     QCOMPARE(book[QStringLiteral("sheets")].toArray(), QJsonArray{QStringLiteral("ЗЕТРА журнал измерений")});
 
     // Widths are in characters; the file adds the cell padding, less than one character.
@@ -144,6 +124,30 @@ void TestXlsxServer::exportedWorkbookReadsBack()
     actualRefs.sort();
     refs.sort();
     QCOMPARE(actualRefs, refs);
+}
+
+} // namespace
+
+void TestXlsxServer::exportedWorkbookReadsBack()
+{
+    LocaleScope scope(QLocale(QLocale::Russian, QLocale::Russia));
+    Rig rig;
+    QVERIFY(rig.temp.isValid());
+    exportJournal(rig.excel, rig.prompts, threeRows(), fixedNow);
+    QVERIFY(rig.prompts.shown.isEmpty());
+
+    QCOMPARE(rig.opened.size(), 1);
+    const QString path = rig.opened[0].toLocalFile();
+    QVERIFY(QFileInfo::exists(path));
+    QVERIFY(path.endsWith(QLatin1String(".xlsx")));
+    // In a folder of its own below the temporary folder.
+    QCOMPARE(QFileInfo(QFileInfo(path).absolutePath()).absolutePath(), QDir(rig.temp.path()).absolutePath());
+
+    const XlsxReadBack read = readXlsx(path);
+    if (!read.skip.isEmpty())
+        QSKIP(qPrintable(read.skip));
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    compareJournalSheet(read.content);
 }
 
 void TestXlsxServer::opensWhenHandlerHasFinished_data()
@@ -350,4 +354,128 @@ void TestXlsxServer::registeredOnlyForExcel()
         QVERIFY(rig.server.create(progId) != nullptr);
     else
         QVERIFY_THROWS_EXCEPTION(AutomationError, rig.server.create(progId));
+}
+
+void TestXlsxServer::workbookSavedToFile()
+{
+    LocaleScope scope(QLocale(QLocale::Russian, QLocale::Russia));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("журнал.xlsx"));
+    ScriptedPrompts prompts;
+    saveJournalWorkbook(prompts, path, threeRows(), fixedNow);
+    QVERIFY(prompts.shown.isEmpty());
+    // The file alone: nothing written for it is left beside it.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("журнал.xlsx")});
+
+    const XlsxReadBack read = readXlsx(path);
+    if (!read.skip.isEmpty())
+        QSKIP(qPrintable(read.skip));
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    compareJournalSheet(read.content);
+}
+
+void TestXlsxServer::workbookFileNotWrittenAfterError_data()
+{
+    QTest::addColumn<QByteArray>("old"); // null: no file there before
+    QTest::newRow("new file") << QByteArray();
+    QTest::newRow("file replaced") << QByteArray("an older workbook");
+}
+
+void TestXlsxServer::workbookFileNotWrittenAfterError()
+{
+    QFETCH(QByteArray, old);
+    LocaleScope scope(QLocale(QLocale::Russian, QLocale::Russia));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("журнал.xlsx"));
+    if (!old.isNull()) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    JournalExport j = threeRows();
+    j.rows[1].value = QStringLiteral("12,3x");
+    ScriptedPrompts prompts;
+    QVERIFY_THROWS_EXCEPTION(ConversionError, saveJournalWorkbook(prompts, path, j, fixedNow));
+
+    // A workbook cut short is no file to keep: the old one stays as it was, a new one is not made.
+    QFile f(path);
+    if (old.isNull()) {
+        QVERIFY(!f.exists());
+    } else {
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), old);
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+             old.isNull() ? 0 : 1);
+}
+
+void TestXlsxServer::leftoverWorkbooksRemoved_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("removed");
+
+    QTest::newRow("as written") << "none" << true;
+    // The operator saved work into it: it is theirs now.
+    QTest::newRow("saved into") << "saved into" << false;
+    // Still open in LibreOffice, which marks open files beside them.
+    QTest::newRow("open in LibreOffice") << "lock file" << false;
+    QTest::newRow("another file beside it") << "extra file" << false;
+    // Written lately: a program may be on its way to read it.
+    QTest::newRow("written lately") << "recent" << false;
+    QTest::newRow("a folder of another name") << "renamed" << false;
+    // A link with our folder's name must not lead to removing what it points to.
+    QTest::newRow("a link to the folder") << "link" << false;
+}
+
+void TestXlsxServer::leftoverWorkbooksRemoved()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, removed);
+
+    LocaleScope scope(QLocale(QLocale::Russian, QLocale::Russia));
+    Rig rig;
+    exportJournal(rig.excel, rig.prompts, threeRows(), fixedNow);
+    QCOMPARE(rig.opened.size(), 1);
+    QString workbook = rig.opened[0].toLocalFile();
+    const QString folder = QFileInfo(workbook).absolutePath();
+    QVERIFY(QFileInfo(folder).fileName().startsWith(QLatin1String("zetra-xlsx-")));
+    QDateTime writtenBefore = QDateTime::currentDateTime().addSecs(60);
+
+    const auto touch = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write(bytes);
+    };
+    if (change == QLatin1String("saved into")) {
+        touch(workbook, "saved by the operator");
+    } else if (change == QLatin1String("lock file")) {
+        touch(QDir(folder).filePath(QStringLiteral(".~lock.%1#").arg(QFileInfo(workbook).fileName())), "x");
+    } else if (change == QLatin1String("extra file")) {
+        touch(QDir(folder).filePath(QStringLiteral("notes.txt")), "x");
+    } else if (change == QLatin1String("recent")) {
+        writtenBefore = QDateTime::currentDateTime().addSecs(-3600);
+    } else if (change == QLatin1String("renamed")) {
+        const QString renamed = QDir(rig.temp.path()).filePath(QStringLiteral("other-folder"));
+        QVERIFY(QDir().rename(folder, renamed));
+        workbook = QDir(renamed).filePath(QFileInfo(workbook).fileName());
+    } else if (change == QLatin1String("link")) {
+        QTemporaryDir elsewhere;
+        const QString moved = QDir(elsewhere.path()).filePath(QStringLiteral("kept"));
+        QVERIFY(QDir().rename(folder, moved));
+        QVERIFY(QFile::link(moved, folder));
+        workbook = QDir(moved).filePath(QFileInfo(workbook).fileName());
+        removeLeftoverWorkbooks(rig.temp.path(), writtenBefore);
+        QVERIFY(QFileInfo::exists(workbook));
+        return;
+    }
+    if (QTest::currentTestFailed())
+        return;
+
+    removeLeftoverWorkbooks(rig.temp.path(), writtenBefore);
+    QCOMPARE(QFileInfo::exists(workbook), !removed);
+    if (removed)
+        QVERIFY(QDir(rig.temp.path())
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                    .isEmpty());
 }

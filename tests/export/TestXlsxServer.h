@@ -3,7 +3,8 @@
 #include <QObject>
 
 // The .xlsx stand-in for the spreadsheet application: the file it writes, read back with openpyxl;
-// when it opens the file; the sheet names and calls it refuses.
+// when it opens the file; the sheet names and calls it refuses; the workbook saved to a chosen file where
+// no spreadsheet program is registered; the temporary workbooks it leaves, removed at a later start.
 class TestXlsxServer : public QObject
 {
     Q_OBJECT
@@ -21,4 +22,9 @@ private slots:
     void callRefused();
     void registeredOnlyForExcel_data();
     void registeredOnlyForExcel();
+    void workbookSavedToFile();
+    void workbookFileNotWrittenAfterError_data();
+    void workbookFileNotWrittenAfterError();
+    void leftoverWorkbooksRemoved_data();
+    void leftoverWorkbooksRemoved();
 };

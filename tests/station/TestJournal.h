@@ -2,9 +2,12 @@
 
 #include "charts/FrameRep.h"
 #include "charts/FrameTrk.h"
+#include "tests/export/XlsxReadBack.h"
 #include "tests/station/StationFixture.h"
 #include "tests/support/LocaleScope.h"
 
+#include <QDir>
+#include <QJsonObject>
 #include <QTableView>
 #include <QTest>
 
@@ -13,6 +16,11 @@ class TestJournal : public QObject
 {
     Q_OBJECT
 
+    static QByteArray readBytes(const QString& fileName)
+    {
+        QFile f(fileName);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
     static QStringList keys(const TFrmTst& st)
     {
         QStringList out;
@@ -215,19 +223,73 @@ private slots:
         QCOMPARE(f.st->FrmRep1->RepDate, QDateTime(QDate(2024, 5, 17), QTime(14, 3, 9)));
     }
 
-    // The export button follows whether a spreadsheet program is there, and exports the grid's rows.
+    // With a spreadsheet program the export button fills a new workbook in it with the grid's rows.
     void spreadsheetExport()
     {
         StationFixture f;
         QVERIFY(f.st->sbReportSaveXLS->isEnabled());
+        QCOMPARE(f.st->sbReportSaveXLS->toolTip(), QStringLiteral("Сохранить данные журнала в книгу Excel"));
         fill(*f.st, {"12.3456", "7"});
         f.st->sbReportSaveXLS->click();
         QVERIFY(f.prompts.shown.isEmpty());
         QCOMPARE(f.spreadsheet->created(), 1);
         QVERIFY(f.spreadsheet->callLines().join('\n').contains("12.35"));
+    }
 
+    // Without one the button stays usable, says so in its hint, and saves the workbook to a file the
+    // operator chooses, which a spreadsheet program then reads. Cancelling writes nothing; a program
+    // registered later is used again.
+    void spreadsheetWithoutProgramSavesFile()
+    {
+        const LocaleScope c(QLocale::c());
+        StationFixture f;
         f.spreadsheet->registered = false;
         f.st->PInit();
-        QVERIFY(!f.st->sbReportSaveXLS->isEnabled());
+        QVERIFY(f.st->sbReportSaveXLS->isEnabled());
+        const QString fileHint =
+            QStringLiteral("Сохранить данные журнала в файл книги Excel (.xlsx); программа "
+                           "для электронных таблиц не обнаружена");
+        QCOMPARE(f.st->sbReportSaveXLS->toolTip(), fileHint);
+
+        f.st->sbReportSaveXLS->click();
+        QCOMPARE(f.prompts.texts(), QStringList{"Для сохранения журнала нет данных"});
+        QCOMPARE(f.prompts.shown.size(), 1); // no file dialog for an empty journal
+        f.prompts.shown.clear();
+
+        fill(*f.st, {"12.3456", "7"});
+        f.prompts.answers = {QString()};
+        f.st->sbReportSaveXLS->click();
+        QCOMPARE(f.prompts.shown.size(), 1); // the dialog, cancelled
+        QVERIFY(QDir(f.dir.path()).entryList({"*.xlsx"}).isEmpty());
+
+        const QString file = f.dir.filePath("journal.xlsx");
+        f.prompts.shown.clear();
+        f.prompts.answers = {file};
+        f.st->sbReportSaveXLS->click();
+        const FileDialogSpec& d = f.prompts.lastFileDialog;
+        QCOMPARE(d.defaultSuffix, QStringLiteral("xlsx"));
+        QVERIFY(d.filters.first().endsWith(QStringLiteral("(*.xlsx)")));
+        QVERIFY2(d.fileName.startsWith("Torque_report_") && d.fileName.endsWith(".xlsx"),
+                 qPrintable(d.fileName));
+        QVERIFY(d.confirmOverwrite);
+        QCOMPARE(f.prompts.texts(), QStringList{"Данные журнала сохранены в книге Excel: " + file});
+        QCOMPARE(f.spreadsheet->created(), 0);
+        const XlsxReadBack read = readXlsx(file);
+        if (read.skip.isEmpty()) {
+            QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+            const QJsonObject cells = read.content["cells"].toObject();
+            QCOMPARE(cells["A1"].toObject()["value"].toString(), QStringLiteral("Единица измерения"));
+            QCOMPARE(cells["B9"].toObject()["value"].toDouble(), 12.35);
+            QCOMPARE(cells["B10"].toObject()["value"].toDouble(), 7.0);
+        } else {
+            QVERIFY(readBytes(file).startsWith("PK")); // at least a zip archive
+        }
+
+        f.spreadsheet->registered = true;
+        f.prompts.shown.clear();
+        f.st->sbReportSaveXLS->click();
+        QVERIFY(f.prompts.shown.isEmpty());
+        QCOMPARE(f.spreadsheet->created(), 1);
+        QCOMPARE(f.st->sbReportSaveXLS->toolTip(), QStringLiteral("Сохранить данные журнала в книгу Excel"));
     }
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charts/FrameRep.h"
+#include "common/NumberText.h"
 #include "station/JournalFile.h"
 #include "tests/station/StationFixture.h"
 #include "tests/support/LocaleScope.h"
@@ -167,6 +168,84 @@ private slots:
         QCOMPARE(values(*f.st), (QStringList{"21", "22"}));
     }
 
+    // A loaded journal is judged against the limits its boxes show: limits beyond any torque of the
+    // file's unit are held to that range, and the load's message names each one it changed. The file
+    // itself stays as it was.
+    void loadHoldsLimitsToRange_data()
+    {
+        QTest::addColumn<QByteArray>("unitLine");
+        QTest::addColumn<QString>("lo");
+        QTest::addColumn<QString>("hi");
+        QTest::addColumn<QString>("shownLo");
+        QTest::addColumn<QString>("shownHi");
+        QTest::addColumn<QStringList>("noteLines");
+        QTest::newRow("Nm, both a billion")
+            << QByteArray("EDZM1") << "-1000000000"
+            << "1000000000"
+            << "-32768"
+            << "32768"
+            << QStringList{"Нижняя гр.: -1000000000 заменено на -32768; допустимо от -32768 до 32768 Нм",
+                           "Верхняя гр.: 1000000000 заменено на 32768; допустимо от -32768 до 32768 Нм"};
+        QTest::newRow("kgf·m, the upper one")
+            << QByteArray("EDZM0") << "20"
+            << "5000"
+            << "20"
+            << "3341.478"
+            << QStringList{"Верхняя гр.: 5000 заменено на 3341.478; допустимо от -3341.478 до 3341.478 кгсм"};
+        QTest::newRow("older format, the lower one")
+            << QByteArray() << "-40000"
+            << "40"
+            << "-32768"
+            << "40" << QStringList{"Нижняя гр.: -40000 заменено на -32768; допустимо от -32768 до 32768 Нм"};
+        QTest::newRow("at the ends") << QByteArray("EDZM1") << "-32768"
+                                     << "32768"
+                                     << "-32768"
+                                     << "32768" << QStringList();
+        QTest::newRow("in range") << QByteArray("EDZM1") << "20"
+                                  << "40"
+                                  << "20"
+                                  << "40" << QStringList();
+    }
+    void loadHoldsLimitsToRange()
+    {
+        QFETCH(QByteArray, unitLine);
+        QFETCH(QString, lo);
+        QFETCH(QString, hi);
+        QFETCH(QString, shownLo);
+        QFETCH(QString, shownHi);
+        QFETCH(QStringList, noteLines);
+        const LocaleScope c(QLocale::c());
+        StationFixture f;
+        f.st->edLoBorder->setText("30");
+        const QString file = f.dir.filePath("wide.torq");
+        QByteArray bytes = unitLine.isEmpty() ? QByteArray() : unitLine + "\r\n";
+        bytes += "2024-05-17 14:03:09\r\n100.00\r\n" + lo.toLatin1() + "\r\n" + hi.toLatin1() +
+                 "\r\n3\r\n10\r\n12\r\n14\r\n";
+        writeBytes(file, bytes);
+        f.prompts.answers = {file};
+        f.st->sbReportLoad->click();
+
+        QCOMPARE(f.st->edLoBorder->text(), shownLo);
+        QCOMPARE(f.st->edHiBorder->text(), shownHi);
+        QStringList message{"Данные журнала загружены из файла: " + file};
+        if (!noteLines.isEmpty())
+            message << "Границы из файла вне допустимых пределов заменены (файл не изменён):" << noteLines;
+        QCOMPARE(f.prompts.texts(), QStringList{message.join(u'\n')});
+        QCOMPARE(f.prompts.shown.last().kind, QStringLiteral("information"));
+        // The chart, the statistics and the rows' band are those of the boxes.
+        const double l = shownLo.toDouble();
+        const double h = shownHi.toDouble();
+        QCOMPARE(f.st->FrmRep1->linePositions().mid(0, 2), (QList<double>{l, h}));
+        QCOMPARE(f.st->lbCp->text(), formatFixed((h - l) / 12, 3)); // sigma 2
+        QCOMPARE(f.st->station().journal().entry(0).loBorder, shownLo);
+        QCOMPARE(f.st->station().journal().entry(2).hiBorder, shownHi);
+        QCOMPARE(readBytes(file), bytes);
+
+        f.st->sbClearAll->click();
+        QCOMPARE(f.st->edLoBorder->text(), QStringLiteral("30"));
+        QCOMPARE(f.st->edHiBorder->text(), QStringLiteral("40"));
+    }
+
     // A bad file ends the load in an error box and leaves the live station exactly as it was, even when
     // its unit, nominal and limits were readable: a later live report still names the sensor's nominal.
     // The program goes on (a good file loads afterwards).
@@ -196,12 +275,8 @@ private slots:
             << QByteArray("EDZM1\r\n2024-05-17 14:03:09\r\n1.00\r\n20\r\n\xCA\r\n")
             << "строка 5 не является текстом";
         QTest::newRow("one endless line") << QByteArray(100000, 'x') << "строка 1";
-        QTest::newRow("CR-only line ends")
-            << QByteArray("EDZM1\r2024-05-17 14:03:09\r1.00\r20\r40\r1\r30\r") << "CR без LF";
-        QByteArray longCrOnly("EDZM1\r2024-05-17 14:03:09\r1.00\r20\r40\r2000\r");
-        for (int i = 0; i < 2000; ++i)
-            longCrOnly += "30.25\r";
-        QTest::newRow("CR-only line ends, longer than a line") << longCrOnly << "CR без LF";
+        QTest::newRow("an empty row, CR alone")
+            << QByteArray("EDZM1\r2024-05-17 14:03:09\r1.00\r20\r40\r2\r30\r\r31\r") << "строка 8";
         QTest::newRow("UTF-16") << QByteArray("\xFF\xFE") + QByteArray("E\0D\0Z\0M\0001\0\r\0\n\0")
                                 << "UTF-16";
         QTest::newRow("a link to /dev/zero") << QByteArray("/dev/zero") << "двоичные данные";
@@ -263,6 +338,56 @@ private slots:
         f.st->sbReportLoad->click();
         QVERIFY(f.st->station().JournalLoaded);
         QCOMPARE(values(*f.st), QStringList{"30"});
+    }
+
+    // Lines end in CR LF, LF or CR alone, each line as it comes: files written elsewhere read alike.
+    void lineEnds_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("rows");
+        const auto file = [](const char* end, const QStringList& rows, bool lastEnded = true) {
+            const QByteArray e(end);
+            QByteArray b = "EDZM0" + e + "2024-05-17 14:03:09" + e + "1.00" + e + "20" + e + "40" + e +
+                           QByteArray::number(rows.size());
+            for (const QString& r : rows)
+                b += e + r.toLatin1();
+            return lastEnded ? b + e : b;
+        };
+        const QStringList three{"30.25", "31", "29.5"};
+        QTest::newRow("CR LF") << file("\r\n", three) << three;
+        QTest::newRow("LF") << file("\n", three) << three;
+        QTest::newRow("CR") << file("\r", three) << three;
+        QTest::newRow("CR, last line without an end") << file("\r", three, false) << three;
+        QTest::newRow("mixed") << QByteArray(
+                                      "EDZM0\r2024-05-17 14:03:09\n1.00\r\n20\r40\n3\r\n30.25\r31\n29.5\r")
+                               << three;
+        QStringList many;
+        for (int i = 0; i < 2000; ++i)
+            many << QString::number(20 + i % 7) + ".25";
+        QTest::newRow("CR, longer than a line may be") << file("\r", many) << many;
+        // Lines of 3 to 7 bytes: somewhere a CR LF is split between two reads.
+        QStringList longRows;
+        for (int i = 0; i < 70000; ++i)
+            longRows << QString(i % 5 + 1, QChar(u'1' + i % 9));
+        QTest::newRow("CR LF, a long file") << file("\r\n", longRows) << longRows;
+        QTest::newRow("CR, a long file") << file("\r", longRows) << longRows;
+    }
+    void lineEnds()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, rows);
+        const LocaleScope c(QLocale::c());
+        QTemporaryDir dir;
+        const QString name = dir.filePath("ends.torq");
+        writeBytes(name, bytes);
+        JournalFileContents read;
+        QVERIFY_THROWS_NO_EXCEPTION(read = readJournalFile(name));
+        QVERIFY(!read.edizmNm);
+        QCOMPARE(read.saved, QDateTime(QDate(2024, 5, 17), QTime(14, 3, 9)));
+        QCOMPARE(read.nominalEdizm, 1.0f);
+        QCOMPARE(read.loBorder, QStringLiteral("20"));
+        QCOMPARE(read.hiBorder, QStringLiteral("40"));
+        QCOMPARE(read.values, rows);
     }
 
     // A long file's reading is shown as it goes; stopped half way, it leaves the live journal, limits and

@@ -148,6 +148,37 @@ private slots:
         }
     }
 
+    // The journal column inside its group box's client area (238 wide, the frame's height less 21): the
+    // tool bar and the Cp line docked to the top, the grid filling the rest, at the designed size and
+    // in a taller window. Measured shown, as the operator sees it.
+    void journalColumn_data()
+    {
+        QTest::addColumn<int>("frameHeight");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("box");
+        QTest::newRow("Panel1") << 498 << "Panel1" << QRect(0, 0, 238, 44);
+        QTest::newRow("Panel4") << 498 << "Panel4" << QRect(0, 44, 238, 33);
+        QTest::newRow("vlEditor") << 498 << "vlEditor" << QRect(0, 77, 238, 400);
+        QTest::newRow("Panel1, taller") << 700 << "Panel1" << QRect(0, 0, 238, 44);
+        QTest::newRow("vlEditor, taller") << 700 << "vlEditor" << QRect(0, 77, 238, 602);
+    }
+    void journalColumn()
+    {
+        QFETCH(int, frameHeight);
+        QFETCH(QString, name);
+        QFETCH(QRect, box);
+        ScriptedPrompts prompts;
+        SimRig rig;
+        TFrmTst st(rig.dm(), prompts, nullptr, std::make_unique<RecordingServer>());
+        st.resize(1247, frameHeight);
+        st.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&st));
+        auto* w = st.findChild<QWidget*>(name);
+        QVERIFY2(w, qPrintable(name));
+        QCOMPARE(w->parentWidget(), st.GroupBox5);
+        QCOMPARE(w->geometry().translated(-2, -19), box);
+    }
+
     // The frequent actions answer their keys, as their hints say.
     void shortcutsPressTheirButtons_data()
     {
