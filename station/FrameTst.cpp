@@ -403,6 +403,7 @@ void TFrmTst::showJournalCleared()
     // Written with a full stop whatever the locale: the labels are reset, not computed.
     lbCp->setText(QStringLiteral("-1.000"));
     lbCpk->setText(QStringLiteral("-1.000"));
+    lbOtherBands->hide();
     FrmTrk1->PClearGraph();
 }
 
@@ -658,8 +659,9 @@ void TFrmTst::PCalcJournal()
     lbCp->setText(formatFixed(c.Cp, 3));
     lbCpk->setText(formatFixed(c.Cpk, 3));
     const QString note = otherBandsNote(journal.rows(), limits.lo, limits.hi);
-    for (QLabel* label : {lbCp, lbCpk})
+    for (QLabel* label : {lbCp, lbCpk, lbOtherBands})
         label->setToolTip(note);
+    lbOtherBands->setVisible(!note.isEmpty());
 }
 
 void TFrmTst::TimerShowTimer()

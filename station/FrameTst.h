@@ -120,6 +120,8 @@ public:
     QLabel* lbCp;
     QLabel* Label6;
     QLabel* lbCpk;
+    // "партии": the journal holds rows judged by another batch's limits; the hint says which.
+    QLabel* lbOtherBands;
     QTableView* vlEditor;
 
     QTabWidget* pcGraph;

@@ -212,6 +212,11 @@ void TFrmTst::buildControls()
     lbCpk = named(new QLabel(QStringLiteral("-1,000"), Panel4), "lbCpk");
     lbCpk->setGeometry(124, 6, 37, 16);
     lbCpk->setFont(pixelFont(QStringLiteral("Arial"), 13, true));
+    // Beside the indices, only while the journal holds rows of another batch; its hint names them.
+    lbOtherBands = named(new QLabel(QStringLiteral("партии"), Panel4), "lbOtherBands");
+    lbOtherBands->setGeometry(170, 6, 62, 16);
+    lbOtherBands->setStyleSheet(QStringLiteral("color: #c00000;"));
+    lbOtherBands->hide();
 
     vlEditor = named(new QTableView(GroupBox5), "vlEditor");
     vlEditor->setModel(&m_station.journal());

@@ -1,5 +1,6 @@
 #include "station/export/JournalExport.h"
 
+#include "charts/JournalBands.h"
 #include "common/DateTimeText.h"
 #include "common/Errors.h"
 #include "common/Logging.h"
@@ -60,6 +61,14 @@ void fillJournalSheet(ExcelModule& excel, const JournalExport& journal, const st
     excel.ExcelSetNumber(5, 2, journal.hiBorderText);
     excel.ExcelSetText(6, 1, QStringLiteral("Количество измерений"));
     excel.ExcelSetText(6, 2, QString::number(journal.rows.size()));
+    // A journal of several batches says so above its rows; row 7 stays empty for a journal of one.
+    double lo = 0;
+    double hi = 0;
+    if (tryParseReal(journal.loBorderText, lo) && tryParseReal(journal.hiBorderText, hi)) {
+        const QString note = otherBandsNote(journal.rows, lo, hi);
+        if (!note.isEmpty())
+            excel.ExcelSetText(7, 1, note);
+    }
     excel.ExcelSetText(8, 1, QStringLiteral("Измерения"));
     excel.ExcelSetText(8, 2, QStringLiteral("Значения"));
     qint32 row = 9;

@@ -156,6 +156,33 @@ void TestJournalExport::callSequence()
     QCOMPARE(server.finishedCount(), 1);
 }
 
+// Rows recorded under an earlier batch's limits: row 7 names them, the cells below are as ever.
+void TestJournalExport::otherBatchesSaidAboveTheRows()
+{
+    LocaleScope scope(QLocale::c());
+    JournalExport j;
+    j.rows = rowsOf({"30", "36.67", "31"});
+    for (int i : {0, 1}) {
+        j.rows[i].lo = 20;
+        j.rows[i].hi = 40;
+    }
+    j.rows[2].lo = 25;
+    j.rows[2].hi = 35;
+    j.loBorderText = QStringLiteral("25");
+    j.hiBorderText = QStringLiteral("35");
+    RecordingServer server;
+    ScriptedPrompts prompts;
+    ExcelModule excel(server, prompts);
+    exportJournal(excel, prompts, j, fixedNow);
+    const QStringList calls = server.callLines();
+    const QStringList note =
+        cell(7, 1,
+             str("Партии с другими границами допуска (строки 1–2: 20 – 40) оценены по своим "
+                 "границам; Cp и Cpk рассчитаны по всем строкам и текущим границам."));
+    QVERIFY2(calls.join('\n').contains(note.join('\n')), qPrintable(calls.join('\n')));
+    QVERIFY(calls.join('\n').contains(cell(11, 2, QStringLiteral("f64:31")).join('\n')));
+}
+
 void TestJournalExport::numberCellRoundsToHundredths_data()
 {
     QTest::addColumn<QLocale>("locale");

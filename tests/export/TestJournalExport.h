@@ -11,6 +11,7 @@ class TestJournalExport : public QObject
 private slots:
     void callSequence_data();
     void callSequence();
+    void otherBatchesSaidAboveTheRows();
     void numberCellRoundsToHundredths_data();
     void numberCellRoundsToHundredths();
     void numberTextRejectedBeforeAnyCall_data();

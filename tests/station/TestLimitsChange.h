@@ -132,6 +132,7 @@ private slots:
         const auto [line, said] = rig.report();
         QCOMPARE(line, verdict);
         QCOMPARE(!said.isEmpty(), note);
+        QCOMPARE(rig.f.st->lbOtherBands->isVisibleTo(rig.f.st.get()), note);
         QCOMPARE(rig.stored(), stored);
 
         // The answer holds for the rest of this change: a second limit typed before the next row asks
