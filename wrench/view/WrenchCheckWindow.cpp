@@ -3,7 +3,9 @@
 #include "common/Errors.h"
 #include "common/FileWrite.h"
 #include "common/Guard.h"
+#include "common/Identifiers.h"
 #include "common/IniFile.h"
+#include "common/Logging.h"
 #include "common/NumberText.h"
 #include "results/ResultsWriter.h"
 #include "station/FrameTst.h"
@@ -14,6 +16,7 @@
 #include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -26,6 +29,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QSysInfo>
 #include <QTableWidget>
@@ -71,9 +75,9 @@ double readNumber(const QLineEdit* box, const QString& label)
 WrenchCheckWindow::WrenchCheckWindow(TFrmTst& station, Prompts& prompts, IniFile& ini,
                                      const QString& storeFileName, ResultsWriter* writer,
                                      const QString& stationName, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_frame(station), m_framePtr(&station), m_prompts(prompts), m_ini(ini),
-      m_writer(writer), m_stationName(stationName), m_query(storeFileName),
-      m_table(wrench::DeviationTable::builtIn())
+    : QWidget(parent, Qt::Window), m_frame(station), m_framePtr(&station), m_programPrompts(prompts),
+      m_prompts(prompts.forWindow(this)), m_ini(ini), m_writer(writer), m_stationName(stationName),
+      m_query(storeFileName), m_table(wrench::DeviationTable::builtIn())
 {
     setObjectName(QStringLiteral("WrenchCheckWindow"));
     setWindowTitle(QStringLiteral("Проверка динамометрического инструмента"));
@@ -88,7 +92,7 @@ WrenchCheckWindow::WrenchCheckWindow(TFrmTst& station, Prompts& prompts, IniFile
         try {
             m_table = wrench::DeviationTable::read(deviationTableFile());
         } catch (const std::exception& e) {
-            m_prompts.error(errorText(e) + QStringLiteral("\nИспользуется таблица допусков по умолчанию."));
+            m_prompts->error(errorText(e) + QStringLiteral("\nИспользуется таблица допусков по умолчанию."));
         }
     }
 
@@ -97,7 +101,7 @@ WrenchCheckWindow::WrenchCheckWindow(TFrmTst& station, Prompts& prompts, IniFile
     sbCycles->setValue(m_ini.readInteger(kSection, QStringLiteral("IntervalCycles"), kDefaultCycles));
 
     const auto guard = [this](void (WrenchCheckWindow::*f)()) {
-        return [this, f] { guarded(m_prompts, [&] { (this->*f)(); }); };
+        return [this, f] { guarded(*m_prompts, [&] { (this->*f)(); }); };
     };
     connect(bbStart, &QPushButton::clicked, this, guard(&WrenchCheckWindow::bbStartClick));
     connect(bbRepeat, &QPushButton::clicked, this, guard(&WrenchCheckWindow::bbRepeatClick));
@@ -119,7 +123,7 @@ WrenchCheckWindow::WrenchCheckWindow(TFrmTst& station, Prompts& prompts, IniFile
             takeReading(magnitude);
         } catch (const std::exception& e) {
             QMetaObject::invokeMethod(
-                this, [this, text = errorText(e)] { m_prompts.error(text); }, Qt::QueuedConnection);
+                this, [this, text = errorText(e)] { m_prompts->error(text); }, Qt::QueuedConnection);
         }
     });
 
@@ -272,7 +276,9 @@ void WrenchCheckWindow::buildControls()
     top->addWidget(toolBox);
     top->addWidget(checkBox, 1);
     toolBox->setMaximumWidth(toolBox->sizeHint().width());
-    resize(1160, 600);
+    // Room for the readings' table where the screen has it; on a small screen (1024×600) the window
+    // starts within it, and its controls still fit, the table scrolling.
+    resize(QSize(1160, 600).boundedTo(screen()->availableGeometry().size()));
 }
 
 QString WrenchCheckWindow::deviationTableFile() const
@@ -348,7 +354,21 @@ void WrenchCheckWindow::bbStartClick()
         throw ConversionError(QStringLiteral("Введите заводской номер инструмента."));
     if (edOperator->text().trimmed().isEmpty())
         throw ConversionError(QStringLiteral("Введите имя оператора: оно войдёт в сертификат."));
+    // They go into the certificate, its file name and the archive as they stand.
+    const std::pair<QString, QString> identifiers[] = {
+        {QStringLiteral("Заводской номер"), tool.serial},
+        {QStringLiteral("Модель"), tool.model},
+        {QStringLiteral("Оператор"), edOperator->text().trimmed()},
+    };
+    for (const auto& [what, text] : identifiers)
+        if (const QString problem = identifierProblem(what, text); !problem.isEmpty())
+            throw ConversionError(problem + u'.');
     const double permissible = readNumber(edPermissible, QStringLiteral("Допускаемое отклонение"));
+    if (!(permissible > 0 && permissible <= wrench::kMaxPermissiblePercent))
+        throw ConversionError(
+            QStringLiteral("Допускаемое отклонение: %1 % — допускается больше 0 и не более %2 %.")
+                .arg(edPermissible->text().trimmed())
+                .arg(wrench::kMaxPermissiblePercent));
     if (station.NominalEdizm <= 0)
         throw ConversionError(
             QStringLiteral("Датчик не подключён: проверка начнётся, когда он будет готов."));
@@ -391,6 +411,8 @@ void WrenchCheckWindow::holdStation()
     if (station.ThreadDir != m_check->tool().direction)
         m_frame.bbDirectionClick();
     station.setReadingsDiverted(true);
+    // The application's quit is seen before it closes this window.
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 void WrenchCheckWindow::releaseStation()
@@ -403,23 +425,35 @@ void WrenchCheckWindow::releaseStation()
     if (station.ThreadDir != m_held->threadDir)
         m_frame.bbDirectionClick();
     m_held.reset();
+    QCoreApplication::instance()->removeEventFilter(this);
     emit targetChanged(false, 0);
 }
 
 void WrenchCheckWindow::armThreshold()
 {
-    if (!m_check || m_check->done())
+    if (!m_check)
         return;
+    Station& station = m_frame.station();
+    const bool release = wrench::takesFirstPeak(m_check->tool().type);
+    const MeasureMode mode = release ? MeasureMode::FirstPeak : MeasureMode::Peak;
+    // What the station gathered so far belongs to another target: a peak left below the old threshold
+    // would pass a lower one at once and be taken for a reading nobody pulled.
+    station.discardMeasurement();
+    if (m_check->done()) {
+        // A threshold of 0 starts no measurement: the tool pulled again or pressed while taken off is
+        // no reading, until one is measured again.
+        station.setCheckOverrides(mode, 0.0);
+        emit targetChanged(false, 0);
+        return;
+    }
     // The low points of a small tool lie below a threshold set for the production joints and would never
     // start a measurement. For a releasing tool the measurement starts where the standard has the slow
     // pull begin, at 80 % of the target: lower, the sensor's noise is a large share of the torque and a
     // spike and a dip would pass for the click. An indicating tool is read at its highest torque, which
     // noise cannot fake, so a tool that reads high is measured too.
     const double target = m_check->target(m_check->currentPoint());
-    const bool release = wrench::takesFirstPeak(m_check->tool().type);
     const double share = release ? kReleasingThreshold : kIndicatingThreshold;
-    m_frame.station().setCheckOverrides(release ? MeasureMode::FirstPeak : MeasureMode::Peak,
-                                        roundTo(toStationUnit(target) * share, 2));
+    station.setCheckOverrides(mode, roundTo(toStationUnit(target) * share, 2));
     const double targetNm = m_check->tool().unitNm ? target : target * kToNm;
     emit targetChanged(release, targetNm);
 }
@@ -432,8 +466,6 @@ void WrenchCheckWindow::takeReading(double magnitude)
     armThreshold();
     showReadings();
     showGuide();
-    if (m_check->done())
-        emit targetChanged(false, 0);
 }
 
 void WrenchCheckWindow::bbRepeatClick()
@@ -448,7 +480,7 @@ void WrenchCheckWindow::bbRepeatClick()
     const int point = place / m_check->readingsPerPoint();
     const int reading = place % m_check->readingsPerPoint();
     QString reason;
-    if (!m_prompts.askText(
+    if (!m_prompts->askText(
             QStringLiteral("Повтор показания"),
             QStringLiteral("Причина повтора показания %1 точки %2:").arg(reading + 1).arg(point + 1), reason))
         return;
@@ -460,18 +492,31 @@ void WrenchCheckWindow::bbRepeatClick()
 
 void WrenchCheckWindow::bbAbortClick()
 {
-    if (!m_check)
-        return;
+    if (m_check && discardAllowed())
+        discardCheck();
+}
+
+bool WrenchCheckWindow::discardAllowed()
+{
     const qsizetype taken = m_check->readings().size();
+    if (taken == 0)
+        return true;
+    // Going on is the first answer, so Enter or a box closed unanswered loses nothing.
+    return m_prompts->askChoice(
+               QStringLiteral("Проверка не завершена: снятые показания (%1) не будут сохранены.\n"
+                              "Прервать проверку?")
+                   .arg(taken),
+               {QStringLiteral("Продолжить проверку"), QStringLiteral("Прервать проверку")}) == 1;
+}
+
+void WrenchCheckWindow::discardCheck()
+{
     m_check.reset();
     releaseStation();
     setFormEnabled(true);
     updatePermissible();
     showReadings();
     showGuide();
-    if (taken > 0)
-        m_prompts.information(
-            QStringLiteral("Проверка прервана; снятые показания (%1) не сохранены.").arg(taken));
 }
 
 void WrenchCheckWindow::bbFinishClick()
@@ -505,7 +550,7 @@ void WrenchCheckWindow::bbSaveCertificateClick()
     if (!m_issued)
         return;
     CertificateDialog.fileName = wrench::certificateFileName(*m_issued);
-    const QString fileName = m_prompts.askSaveFileName(CertificateDialog);
+    const QString fileName = m_prompts->askSaveFileName(CertificateDialog);
     if (fileName.isEmpty())
         return;
     writeWholeFile(fileName, m_issued->certificate);
@@ -521,6 +566,7 @@ void WrenchCheckWindow::bbTableClick()
 {
     QDialog dialog(this);
     dialog.setWindowTitle(QStringLiteral("Таблица допусков"));
+    const std::unique_ptr<Prompts> dialogPrompts = m_programPrompts.forWindow(&dialog);
     auto* text = new QPlainTextEdit(&dialog);
     text->setPlainText(QString::fromUtf8(m_table.text()));
     text->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -540,7 +586,7 @@ void WrenchCheckWindow::bbTableClick()
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
         // A table that does not read is said and stays open for correction.
-        guarded(m_prompts, [&] {
+        guarded(*dialogPrompts, [&] {
             const wrench::DeviationTable table =
                 wrench::DeviationTable::parse(text->toPlainText().toUtf8(), deviationTableFile());
             table.write(deviationTableFile());
@@ -560,7 +606,8 @@ void WrenchCheckWindow::serialEntered()
         return;
     m_lookedUp = serial;
     lbLastCheck->clear();
-    if (!m_query.isAvailable())
+    // A serial number no check can start with has none to look up; the start says what is wrong with it.
+    if (!identifierProblem(QString(), serial).isEmpty() || !m_query.isAvailable())
         return;
     const std::optional<WrenchCheckRecord> last = m_query.lastCheck(serial);
     if (!last) {
@@ -573,7 +620,8 @@ void WrenchCheckWindow::serialEntered()
         if (wrench::typeCode(c.type) == last->toolType && QString(QLatin1Char(c.letter)) == last->toolClass)
             cbClass->setCurrentIndex(i);
     }
-    edModel->setText(last->toolModel);
+    // Stored before such texts were refused, it may hide characters: they are shown, to be corrected.
+    edModel->setText(visibleIdentifier(last->toolModel));
     cbUnit->setCurrentIndex(last->unitNm ? 0 : 1);
     edRangeMin->setText(formatGeneral(last->rangeMin));
     edRangeMax->setText(formatGeneral(last->rangeMax));
@@ -592,8 +640,8 @@ void WrenchCheckWindow::serialEntered()
     palette.setColor(QPalette::WindowText, late || !last->passed ? QColor(Qt::red) : QColor(Qt::darkGreen));
     lbLastCheck->setPalette(palette);
     if (late)
-        m_prompts.warning(QStringLiteral("Срок проверки инструмента № %1 истёк %2 (последняя проверка %3).")
-                              .arg(serial, dateText(last->due), dateText(last->moment)));
+        m_prompts->warning(QStringLiteral("Срок проверки инструмента № %1 истёк %2 (последняя проверка %3).")
+                               .arg(serial, dateText(last->due), dateText(last->moment)));
 }
 
 void WrenchCheckWindow::setFormEnabled(bool enabled)
@@ -660,10 +708,12 @@ void WrenchCheckWindow::showReadings()
             }
         }
         lbResult->clear();
+        lbResult->setToolTip(QString());
         return;
     }
     if (!m_issued) {
         lbResult->clear();
+        lbResult->setToolTip(QString());
         return;
     }
     // The finished check stays on display with its result until the next one starts.
@@ -676,15 +726,27 @@ void WrenchCheckWindow::showReadings()
                : r.passed   ? QColor()
                             : red,
                -1);
-    lbResult->setText(QStringLiteral("Инструмент № %1: %2")
-                          .arg(m_issued->toolSerial,
-                               m_issued->passed ? QStringLiteral("ГОДЕН") : QStringLiteral("НЕ ГОДЕН")));
-    QPalette palette = lbResult->palette();
-    palette.setColor(QPalette::WindowText, m_issued->passed ? QColor(Qt::darkGreen) : red);
-    lbResult->setPalette(palette);
+    showResult();
+}
+
+void WrenchCheckWindow::showResult()
+{
     QFont bold = lbResult->font();
     bold.setBold(true);
     lbResult->setFont(bold);
+    QPalette palette = lbResult->palette();
+    palette.setColor(QPalette::WindowText,
+                     m_issued->passed ? QColor(Qt::darkGreen) : QColor(0xE0, 0x00, 0x00));
+    lbResult->setPalette(palette);
+    // A long serial number would push the buttons beside it off the window: its middle is elided, the
+    // whole of it is in the tooltip.
+    const QString serial = visibleIdentifier(m_issued->toolSerial);
+    const QString verdict = m_issued->passed ? QStringLiteral("ГОДЕН") : QStringLiteral("НЕ ГОДЕН");
+    const QString shown = lbResult->fontMetrics().elidedText(serial, Qt::ElideMiddle,
+                                                             lbResult->fontMetrics().averageCharWidth() * 16);
+    const QString text = QStringLiteral("Инструмент № %1: %2");
+    lbResult->setText(text.arg(shown, verdict));
+    lbResult->setToolTip(text.arg(serial, verdict));
 }
 
 void WrenchCheckWindow::showGuide()
@@ -727,7 +789,29 @@ void WrenchCheckWindow::saveFormSettings()
 
 void WrenchCheckWindow::closeEvent(QCloseEvent* event)
 {
-    // A window out of sight must not take the station's tightenings.
-    guarded(m_prompts, [this] { bbAbortClick(); });
+    // A window out of sight must not take the station's tightenings: the check ends with it, unless the
+    // engineer keeps it. A program that is ending asks nothing: a box would hold it with its main window
+    // already gone.
+    if (m_check) {
+        if (m_programClosing) {
+            qCWarning(lcApp) << "the program closed in mid-check; readings discarded:"
+                             << m_check->readings().size();
+        } else if (!discardAllowed()) {
+            event->ignore();
+            return;
+        }
+        discardCheck();
+    }
     QWidget::closeEvent(event);
+}
+
+bool WrenchCheckWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit) {
+        m_programClosing = true;
+        // A quit that another window refused leaves the program running, and this window asking again.
+        QMetaObject::invokeMethod(
+            this, [this] { m_programClosing = false; }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
 }
