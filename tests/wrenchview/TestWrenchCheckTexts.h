@@ -36,8 +36,9 @@ class TestWrenchCheckTexts : public QObject
 
 private slots:
     // On a 1024×600 screen every control can be reached, with a finished check of a long serial number
-    // on display: the window takes the size the screen leaves, and no control is cut off or squeezed
-    // below its own minimum. The result line elides the serial number and keeps it whole in its tooltip.
+    // on display: the window takes the size the screen leaves, no control is cut off or squeezed below
+    // its own minimum, and the readings' table shows all its columns. The result line elides the serial
+    // number and keeps it whole in its tooltip.
     void fitsASmallScreen()
     {
         const LocaleScope ru(QLocale(QLocale::Russian, QLocale::Russia));
@@ -51,6 +52,7 @@ private slots:
         b.window->showWindow();
         b.window->resize(kSmallScreenClient);
         QCOMPARE(b.window->size(), kSmallScreenClient);
+        QCoreApplication::sendPostedEvents();
         const QRect inside = b.window->rect();
         for (QWidget* control : b.window->findChildren<QWidget*>()) {
             const bool reachable = qobject_cast<QAbstractButton*>(control) ||
@@ -69,6 +71,15 @@ private slots:
                          at.height() >= control->minimumSizeHint().height(),
                      qPrintable(name));
         }
+
+        // Every column of the readings is in view, the verdicts included.
+        const QTableWidget* table = b.window->twReadings;
+        int columns = 0;
+        for (int c = 0; c < table->columnCount(); ++c)
+            columns += table->columnWidth(c);
+        QVERIFY(columns <= table->viewport()->width());
+        QVERIFY(table->columnWidth(5) >=
+                table->fontMetrics().horizontalAdvance(QStringLiteral("не соответствует")));
 
         QVERIFY2(b.window->lbResult->text().contains(QStringLiteral("ГОДЕН")),
                  qPrintable(b.window->lbResult->text()));

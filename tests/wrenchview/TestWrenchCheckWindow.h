@@ -184,6 +184,14 @@ private slots:
             QVERIFY(b.window->check()->passed());
             b.run(8000);
             QCOMPARE(reached.count(), 1);
+            // Finished, the reading measured again stands right below the one it replaced.
+            b.window->bbFinish->click();
+            QVERIFY(b.window->issued().has_value());
+            QCOMPARE(b.window->twReadings->rowCount(), 16);
+            QVERIFY(b.window->twReadings->item(7, 5)->text().startsWith(QStringLiteral("повторено:")));
+            QCOMPARE(b.window->twReadings->item(8, 0)->text(), QStringLiteral("2"));
+            QCOMPARE(b.window->twReadings->item(8, 1)->text(), QStringLiteral("3"));
+            QCOMPARE(b.window->twReadings->item(8, 5)->text(), QStringLiteral("соответствует"));
         } else {
             // The check goes on where it was.
             QCOMPARE(b.window->check()->currentPoint(), 2);

@@ -105,6 +105,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The unit's name as the form and the table show it.
+    static QString unitName(bool nm);
+    // The controls and their places (WrenchCheckWindowLayout.cpp).
     void buildControls();
     wrench::Tool toolFromForm() const;
     void updatePermissible();
