@@ -305,6 +305,13 @@ void Station::setCheckOverrides(std::optional<MeasureMode> mode, std::optional<d
     emit measureModeChanged();
 }
 
+void Station::discardMeasurement()
+{
+    stopPause();
+    FxState = 0;
+    ValuePeak = 0;
+}
+
 QString Station::unitText() const
 {
     return EdizmNm ? QStringLiteral("Нм") : QStringLiteral("кгсм");

@@ -133,6 +133,10 @@ public:
     void setCheckOverrides(std::optional<MeasureMode> mode, std::optional<double> threshold);
     // The mode the next measurement starts in.
     MeasureMode effectiveMode() const { return m_checkMode.value_or(m_measureMode); }
+    // A tool check moving to another target: the measurement in progress (its pause included) and the
+    // peak gathered since the last one are dropped, so the next measurement starts only from a pull past
+    // the threshold then in force; the readouts keep what they show.
+    void discardMeasurement();
 
     // A sensor handed over after connecting, and its loss. The gauges follow through scaleChanged().
     void start(qint32 nominal, qint32 decPoint);

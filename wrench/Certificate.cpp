@@ -1,6 +1,7 @@
 #include "wrench/Certificate.h"
 
 #include "common/Errors.h"
+#include "common/Identifiers.h"
 #include "common/NumberText.h"
 #include "wrench/ToolClass.h"
 
@@ -11,6 +12,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextOption>
 #include <algorithm>
 #include <cmath>
 
@@ -74,7 +76,8 @@ QString toolClassText(const WrenchCheckRecord& c)
     if (letter.size() == 1 && (c.toolType == QLatin1String("I") || c.toolType == QLatin1String("II")))
         if (const ToolClass* tc = findToolClass(typeFromCode(c.toolType), char(letter[0].toLatin1())))
             return classText(*tc);
-    return QStringLiteral("Тип %1, класс %2").arg(c.toolType, c.toolClass);
+    return QStringLiteral("Тип %1, класс %2")
+        .arg(visibleIdentifier(c.toolType), visibleIdentifier(c.toolClass));
 }
 
 QString orDash(const QString& text)
@@ -122,8 +125,8 @@ public:
         header();
         section(QStringLiteral("Инструмент"));
         field(QStringLiteral("Тип и класс"), toolClassText(m_c));
-        field(QStringLiteral("Заводской номер"), orDash(m_c.toolSerial));
-        field(QStringLiteral("Модель"), orDash(m_c.toolModel));
+        field(QStringLiteral("Заводской номер"), orDash(visibleIdentifier(m_c.toolSerial)));
+        field(QStringLiteral("Модель"), orDash(visibleIdentifier(m_c.toolModel)));
         field(QStringLiteral("Диапазон"),
               QStringLiteral("от %1 до %2 %3")
                   .arg(torqueText(m_c.rangeMin), torqueText(m_c.rangeMax), unitText(m_c)));
@@ -131,14 +134,14 @@ public:
                                                                 : QStringLiteral("по часовой стрелке"));
         section(QStringLiteral("Эталон"));
         field(QStringLiteral("Датчик"), QStringLiteral("заводской номер %1, номинал %2 Нм")
-                                            .arg(orDash(m_c.sensorSerial))
+                                            .arg(orDash(visibleIdentifier(m_c.sensorSerial)))
                                             .arg(m_c.sensorNominal));
         if (!m_c.stationName.trimmed().isEmpty() || !m_c.stationHost.trimmed().isEmpty())
             field(QStringLiteral("Рабочее место"), stationText());
         section(QStringLiteral("Проверка"));
         field(QStringLiteral("Дата и время проверки"),
               orDash(m_c.moment.toLocalTime().toString(QStringLiteral("dd.MM.yyyy hh:mm"))));
-        field(QStringLiteral("Оператор"), orDash(m_c.operatorName));
+        field(QStringLiteral("Оператор"), orDash(visibleIdentifier(m_c.operatorName)));
         field(QStringLiteral("Допускаемое отклонение"),
               m_c.readings.isEmpty()
                   ? QStringLiteral("—")
@@ -155,13 +158,16 @@ public:
 private:
     double mm(double v) const { return v * m_dpi / 25.4; }
 
-    // Draws (when drawing) wrapped text in a box `w` wide at (x, m_y); returns its height.
-    double text(double x, double w, const QString& s, int flags = Qt::AlignLeft)
+    // Draws (when drawing) wrapped text in a box `w` wide at (x, m_y); returns its height. Lines break
+    // between words, and inside a word only where it is wider than the box: a long serial number is
+    // shown whole, never cut at the page's edge.
+    double text(double x, double w, const QString& s, Qt::Alignment align = Qt::AlignLeft)
     {
-        const QRectF box(x, m_y, w, 1e6);
-        const QRectF used = m_p.boundingRect(box, flags | Qt::AlignTop | Qt::TextWordWrap, s);
+        QTextOption option(align | Qt::AlignTop);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        const QRectF used = m_p.boundingRect(QRectF(x, m_y, w, 1e6), s, option);
         if (m_draw)
-            m_p.drawText(QRectF(x, m_y, w, used.height()), flags | Qt::AlignTop | Qt::TextWordWrap, s);
+            m_p.drawText(QRectF(x, m_y, w, used.height()), s, option);
         return used.height();
     }
 
@@ -175,8 +181,8 @@ private:
 
     QString stationText() const
     {
-        const QString name = m_c.stationName.trimmed();
-        const QString host = m_c.stationHost.trimmed();
+        const QString name = visibleIdentifier(m_c.stationName.trimmed());
+        const QString host = visibleIdentifier(m_c.stationHost.trimmed());
         if (name.isEmpty())
             return host;
         return host.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, host);
@@ -354,8 +360,8 @@ QByteArray certificatePdf(const WrenchCheckRecord& check)
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
-        writer.setTitle(
-            QStringLiteral("Сертификат проверки динамометрического инструмента %1").arg(check.toolSerial));
+        writer.setTitle(QStringLiteral("Сертификат проверки динамометрического инструмента %1")
+                            .arg(visibleIdentifier(check.toolSerial)));
         writer.setCreator(QStringLiteral("ЗЕТРА - Контроль нагрузки"));
         writer.setResolution(300);
         paintCertificate(check, writer);
@@ -384,10 +390,30 @@ void paintCertificate(const WrenchCheckRecord& check, QPagedPaintDevice& device)
 
 QString certificateFileName(const WrenchCheckRecord& check)
 {
-    QString serial = check.toolSerial;
-    for (QChar& ch : serial)
-        if (QStringView(u"/\\:*?\"<>|").contains(ch) || ch.unicode() < 0x20)
-            ch = u'_';
+    // At most as many characters as a serial number may have and twice as many bytes, so that the whole
+    // name stays far below the 255 bytes a file system gives a name, whatever the letters.
+    constexpr qsizetype kMaxSerialBytes = 2 * kIdentifierMaxLength;
+    QString serial;
+    qsizetype bytes = 0;
+    int characters = 0;
+    bool cut = false;
+    for (const char32_t c : visibleIdentifier(check.toolSerial).toUcs4()) {
+        // Hidden and reordering characters are dropped: what the name seems to say is what it says.
+        if (c == QChar::ReplacementCharacter)
+            continue;
+        const QString piece =
+            QStringView(u"/\\:*?\"<>|").contains(QChar(c)) ? QStringLiteral("_") : QString::fromUcs4(&c, 1);
+        const qsizetype size = piece.toUtf8().size();
+        if (characters == kIdentifierMaxLength || bytes + size > kMaxSerialBytes) {
+            cut = true;
+            break;
+        }
+        serial += piece;
+        bytes += size;
+        ++characters;
+    }
+    if (cut)
+        serial += u'…';
     return QStringLiteral("Сертификат %1 %2.pdf")
         .arg(serial, check.moment.toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd")));
 }

@@ -2,6 +2,7 @@
 
 #include "common/Errors.h"
 #include "common/FileWrite.h"
+#include "common/Identifiers.h"
 
 #include <QFile>
 #include <QLocale>
@@ -37,6 +38,14 @@ double number(const QString& field)
     return v;
 }
 
+// A faulty line as the message quotes it: whole when short, every character visible.
+QString shownLine(const QString& line)
+{
+    constexpr int kShown = 80;
+    const QString visible = visibleIdentifier(line);
+    return visible.size() > kShown ? visible.left(kShown) + u'…' : visible;
+}
+
 DeviationTable::Row parseRow(const QString& line)
 {
     const QStringList f = line.split(u';');
@@ -68,6 +77,9 @@ DeviationTable::Row parseRow(const QString& line)
                                   .arg(upTo, above.isEmpty() ? QStringLiteral("0") : above));
     if (r.percent <= 0)
         throw ConversionError(QStringLiteral("допуск %1 % не больше нуля").arg(f[4].trimmed()));
+    if (r.percent > kMaxPermissiblePercent)
+        throw ConversionError(
+            QStringLiteral("допуск %1 % больше %2 %").arg(f[4].trimmed()).arg(kMaxPermissiblePercent));
     return r;
 }
 
@@ -110,7 +122,7 @@ DeviationTable DeviationTable::parse(const QByteArray& text, const QString& wher
         try {
             table.rows << parseRow(trimmed);
         } catch (const ConversionError& e) {
-            throw fault(e.text());
+            throw fault(e.text() + QStringLiteral(": \"%1\"").arg(shownLine(trimmed)));
         }
     }
     if (table.rows.isEmpty())

@@ -8,6 +8,11 @@
 
 namespace wrench {
 
+// The widest permissible deviation, in percent, a table or the engineer may give: the standard's are
+// 4 to 6 %, a plant's own method may be wider, but a figure far past them passes any tool and a
+// certificate issued on it certifies nothing.
+inline constexpr double kMaxPermissiblePercent = 30;
+
 // The permissible deviation of a tool by type, class and the top of its range: the standard's figures
 // by default, editable by the plant. Kept as a small CSV text (';' between fields, '.' decimals, '#'
 // lines are comments); the built-in one names where its figures come from.

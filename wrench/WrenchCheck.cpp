@@ -2,6 +2,7 @@
 
 #include "common/Errors.h"
 #include "common/NumberText.h"
+#include "wrench/DeviationTable.h"
 
 #include <cmath>
 
@@ -40,8 +41,9 @@ WrenchCheck::WrenchCheck(const Tool& tool, double permissiblePercent, const QLis
                                   .arg(formatGeneral(tool.rangeMin), formatGeneral(tool.rangeMax)));
     if (shares.isEmpty() || readingsPerPoint < 1)
         throw ConversionError(QStringLiteral("Не задано ни одного измерения"));
-    if (!(permissiblePercent > 0) || !std::isfinite(permissiblePercent))
-        throw ConversionError(QStringLiteral("Допускаемое отклонение должно быть больше нуля"));
+    if (!(permissiblePercent > 0 && permissiblePercent <= kMaxPermissiblePercent))
+        throw ConversionError(QStringLiteral("Допускаемое отклонение должно быть больше нуля и не более %1 %")
+                                  .arg(kMaxPermissiblePercent));
     for (int i = 0; i < shares.size(); ++i) {
         const double share = shares[i];
         if (!(share > 0 && share <= 1))

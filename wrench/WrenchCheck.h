@@ -32,8 +32,8 @@ class WrenchCheck
 {
 public:
     // Throws ConversionError when the tool cannot be checked so: no serial number, a range that is not
-    // 0 <= min < max, a share outside (0, 1], no readings, a permissible deviation not above 0, or a target
-    // below the range's minimum.
+    // 0 <= min < max, a share outside (0, 1], no readings, a permissible deviation not above 0 or above
+    // kMaxPermissiblePercent, or a target below the range's minimum.
     WrenchCheck(const Tool& tool, double permissiblePercent, const QList<double>& shares = {0.2, 0.6, 1.0},
                 int readingsPerPoint = 5);
 

@@ -122,6 +122,75 @@ private slots:
         QVERIFY(!text.contains(QStringLiteral("59.10")));
     }
 
+    // Identifiers stored before they were checked show every character where it stands (a hidden one as
+    // U+FFFD), and a long one is shown whole, wrapped, not cut at the page's edge.
+    void storedTextsShownAsTheyStand_data()
+    {
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<QString>("operatorName");
+        QTest::addColumn<QString>("shown"); // in the text with its spaces and line breaks removed
+        QTest::newRow("right-to-left override") << "gpj\u202Eexe"
+                                                << "Петров А. В."
+                                                << "gpj\uFFFDexe";
+        QTest::newRow("operator with a line break and an override") << "КЛ-0417"
+                                                                    << "Петров\nА. В.\u202E"
+                                                                    << "Петров\uFFFDА.В.\uFFFD";
+        QTest::newRow("serial of 2008 characters")
+            << QStringLiteral("1234567890").repeated(200) + QStringLiteral("ABCDEFGH") << "Петров А. В."
+            << QStringLiteral("1234567890").repeated(200) + QStringLiteral("ABCDEFGH");
+    }
+    void storedTextsShownAsTheyStand()
+    {
+        QFETCH(QString, serial);
+        QFETCH(QString, operatorName);
+        QFETCH(QString, shown);
+        WrenchCheckRecord record = example(1, false);
+        record.toolSerial = serial;
+        record.operatorName = operatorName;
+        QTemporaryDir dir;
+        const QString file = save(dir, QStringLiteral("certificate.pdf"), wrench::certificatePdf(record));
+        QString text = reporttest::poppler(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+        if (text.isEmpty())
+            QSKIP("poppler-utils are not installed");
+        text.remove(QRegularExpression(QStringLiteral("\\s")));
+        QVERIFY2(text.contains(shown), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("ГОДЕН")), qPrintable(text));
+    }
+
+    // The proposed file name is one name, in any file system: characters no file name may hold become
+    // '_', hidden and reordering ones are dropped, and a long serial number is cut well under the
+    // 255 bytes a name may take.
+    void fileName_data()
+    {
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << "КЛ-0417"
+                               << "Сертификат КЛ-0417 2024-02-29.pdf";
+        QTest::newRow("slashes, colon, star") << "A/12\\3:4*"
+                                              << "Сертификат A_12_3_4_ 2024-02-29.pdf";
+        QTest::newRow("right-to-left override") << "gpj\u202Eexe"
+                                                << "Сертификат gpjexe 2024-02-29.pdf";
+        QTest::newRow("tab, line break, zero-width space") << "W\t1\n2\u200B3"
+                                                           << "Сертификат W123 2024-02-29.pdf";
+        const QString digits = QStringLiteral("1234567890").repeated(201);
+        QTest::newRow("2010 digits") << digits << "Сертификат " + digits.left(64) + "… 2024-02-29.pdf";
+        const QString wide = QString(70, u'Ш');
+        QTest::newRow("70 Cyrillic letters") << wide << "Сертификат " + wide.left(64) + "… 2024-02-29.pdf";
+        const QString astral = QStringLiteral("\U0001D400").repeated(40);
+        QTest::newRow("40 letters outside the basic plane")
+            << astral << "Сертификат " + astral.left(2 * 32) + "… 2024-02-29.pdf";
+    }
+    void fileName()
+    {
+        QFETCH(QString, serial);
+        QFETCH(QString, name);
+        WrenchCheckRecord record = example(0, false);
+        record.toolSerial = serial;
+        const QString made = wrench::certificateFileName(record);
+        QCOMPARE(made, name);
+        QVERIFY(made.toUtf8().size() <= 200);
+    }
+
     // On another paged device set up otherwise, the page is the same A4 portrait with the same text.
     void sameOnAnotherDevice()
     {

@@ -136,6 +136,12 @@ private slots:
         QTest::newRow("empty band") << QByteArray("II;A;10;10;4\n") << 1 << "не больше нижней";
         QTest::newRow("negative lower bound") << QByteArray("II;A;-1;;4\n") << 1 << "меньше нуля";
         QTest::newRow("no deviation") << QByteArray("II;A;0;;0\n") << 1 << "не больше нуля";
+        QTest::newRow("negative deviation") << QByteArray("II;A;0;;-4\n") << 1 << "не больше нуля";
+        QTest::newRow("deviation not a number") << QByteArray("II;A;0;;nan\n") << 1 << "\"nan\" не является";
+        // The row is named by its line and its text, as it stands in the file.
+        QTest::newRow("deviation of 1e308 %") << QByteArray("# c\nII;A;0;10;6\n  II;A;10;;1e308\n") << 3
+                                              << "допуск 1e308 % больше 30 %: \"II;A;10;;1e308\"";
+        QTest::newRow("deviation just over 30 %") << QByteArray("II;A;0;;30.01\n") << 1 << "больше 30 %";
         QTest::newRow("CR LF lines") << QByteArray("II;A;0;10;6\r\nII;B;x;;4\r\n") << 2
                                      << "\"x\" не является числом";
         QTest::newRow("not UTF-8") << QByteArray("II;A;0;10;6\n# \xFF\n") << 2 << "UTF-8";
@@ -149,6 +155,13 @@ private slots:
         QVERIFY2(message.startsWith(QStringLiteral("Файл \"/plant/допуски.csv\", строка %1: ").arg(line)),
                  qPrintable(message));
         QVERIFY2(message.contains(why), qPrintable(message));
+    }
+
+    // A plant's table may be wider than the standard's, up to 30 %.
+    void widestDeviation()
+    {
+        const DeviationTable t = DeviationTable::parse("II;A;0;;30\n", QStringLiteral("t.csv"));
+        QCOMPARE(t.permissible(ToolType::Setting, 'A', 50).value_or(-1), 30.0);
     }
 
     void noRows()

@@ -132,6 +132,13 @@ private slots:
         QTest::newRow("zero deviation") << "S1" << 'A' << 0.0 << 100.0 << usual << 5 << 0.0 << "отклонение";
         QTest::newRow("deviation not a number")
             << "S1" << 'A' << 0.0 << 100.0 << usual << 5 << nan << "отклонение";
+        QTest::newRow("negative deviation")
+            << "S1" << 'A' << 0.0 << 100.0 << usual << 5 << -4.0 << "отклонение";
+        QTest::newRow("deviation of 1e308 %")
+            << "S1" << 'A' << 0.0 << 100.0 << usual << 5 << 1e308 << "не более 30 %";
+        QTest::newRow("deviation just over 30 %")
+            << "S1" << 'A' << 0.0 << 100.0 << usual << 5 << 30.01 << "не более 30 %";
+        QTest::newRow("deviation of 30 %") << "S1" << 'A' << 0.0 << 100.0 << usual << 5 << 30.0 << "";
         QTest::newRow("target below the minimum")
             << "S1" << 'A' << 30.0 << 100.0 << usual << 5 << 4.0 << "Точка 1 (20) ниже нижнего предела";
     }

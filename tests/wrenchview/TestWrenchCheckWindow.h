@@ -1,25 +1,18 @@
 #pragma once
 
-#include "app/Main.h"
 #include "app/WrenchCheckAccess.h"
 #include "common/NumberText.h"
-#include "link/sim/WrenchProfile.h"
 #include "results/HistoryQuery.h"
-#include "results/ResultsWriter.h"
 #include "results/SqliteStore.h"
-#include "station/FrameTst.h"
 #include "tests/report/ReportTestSupport.h"
 #include "tests/support/LocaleScope.h"
-#include "tests/support/SimRig.h"
-#include "wrench/view/WrenchCheckWindow.h"
+#include "tests/wrenchview/WrenchBench.h"
 
-#include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 // The guided check on the simulated bench, from the tool typed in to the certificate read back.
@@ -27,68 +20,7 @@ class TestWrenchCheckWindow : public QObject
 {
     Q_OBJECT
 
-    // The whole station on a simulated sensor (nominal 50 Nm) that plays the tool the window asks for.
-    struct Bench : SimRig
-    {
-        std::unique_ptr<TFormMain> form;
-        std::unique_ptr<ResultsWriter> writer;
-        std::unique_ptr<WrenchCheckWindow> window;
-        WrenchProfile profile{7};
-        double toolError = 0;
-        bool leftHand = false;
-
-        Bench()
-        {
-            bridge.addDevice("12", sensor);
-            sensor->setLoad([this](qint64 t) { return (leftHand ? -1 : 1) * profile.torqueAt(t); });
-            form = std::make_unique<TFormMain>(dm(), prompts);
-            writer = std::make_unique<ResultsWriter>(storeFile());
-            writer->open();
-            // Opened (made) before anything else touches the file.
-            writer->flush();
-            form->show();
-            window = std::make_unique<WrenchCheckWindow>(*form->FrmTst1, prompts, *dm().Ini, storeFile(),
-                                                         writer.get(), QStringLiteral("Пост 3"));
-            QObject::connect(window.get(), &WrenchCheckWindow::targetChanged, window.get(),
-                             [this](bool firstPeak, double targetNm) {
-                                 if (targetNm > 0)
-                                     profile.play(firstPeak ? WrenchProfile::Kind::Click
-                                                            : WrenchProfile::Kind::Indicating,
-                                                  targetNm, toolError);
-                             });
-        }
-        QString storeFile() const { return dir.filePath(QStringLiteral("results.sqlite")); }
-        TFrmTst& st() { return *form->FrmTst1; }
-        static void fire(QTimer* timer) { QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection); }
-        // The station's timers for `ms` of virtual time.
-        void run(int ms)
-        {
-            for (int t = 0; t < ms; t += 100) {
-                clock.advanceMs(100);
-                fire(st().TimerOpros);
-                fire(st().TimerShow);
-                fire(st().TimerFix);
-            }
-        }
-        // Runs until the window has `count` readings, at most `limitMs` of virtual time.
-        bool runUntilReadings(qsizetype count, int limitMs = 240000)
-        {
-            for (int t = 0; t < limitMs; t += 500) {
-                if (!window->check() || window->check()->readings().size() >= count)
-                    return true;
-                run(500);
-            }
-            return false;
-        }
-        void fillTool(const QString& classText, const QString& serial, const QString& lo, const QString& hi)
-        {
-            window->cbClass->setCurrentIndex(window->cbClass->findText(classText, Qt::MatchStartsWith));
-            window->edSerial->setText(serial);
-            window->edRangeMin->setText(lo);
-            window->edRangeMax->setText(hi);
-            window->edOperator->setText(QStringLiteral("Иванов И. И."));
-        }
-    };
+    using Bench = WrenchBench;
 
 private slots:
     // A whole check: fifteen readings on the sensor in the mode the tool needs, one measured again with a
@@ -137,6 +69,10 @@ private slots:
         b.window->twReadings->selectRow(1);
         b.prompts.answers << QStringLiteral("Рука сорвалась с рукоятки");
         b.window->bbRepeat->click();
+        // The reason is asked over the check window, not the station's.
+        QCOMPARE(b.prompts.shown.size(), 1);
+        QCOMPARE(b.prompts.shown.first().kind, QStringLiteral("text"));
+        QCOMPARE(b.prompts.shown.first().window, b.window.get());
         QVERIFY(b.runUntilReadings(16));
         QVERIFY(b.window->check()->done());
         QVERIFY(b.window->bbFinish->isEnabled());
@@ -192,19 +128,99 @@ private slots:
         QCOMPARE(reporttest::pdfPageCount(file), 1);
     }
 
+    // A reading measured again waits for a real pull past its own threshold: what the sensor saw before
+    // the repeat was asked for (the engineer pressing the tool while taking it off, short of the threshold
+    // then in force) is no reading, nor is the sensor at rest. After the last reading nothing reaches the
+    // check, the tool clicking on included, until a reading is measured again.
+    void repeatWaitsForAPull_data()
+    {
+        QTest::addColumn<int>("takenBefore");
+        QTest::newRow("after the last reading") << 15;
+        QTest::newRow("at the last point") << 12;
+    }
+    void repeatWaitsForAPull()
+    {
+        QFETCH(int, takenBefore);
+        const LocaleScope ru(QLocale(QLocale::Russian, QLocale::Russia));
+        Bench b;
+        b.toolError = 0.012;
+        QVERIFY2(b.startClickWrench(QStringLiteral("W-1002")), qPrintable(b.prompts.texts().join('\n')));
+        QVERIFY(b.runUntilReadings(takenBefore));
+        QSignalSpy reached(&b.st().station(), &Station::readingTaken);
+        if (takenBefore == 15) {
+            QVERIFY(b.window->check()->done());
+            b.run(8000);
+        }
+        // Pressed to 35 N·m: short of the last point's threshold (40 N·m), past the repeat's (24 N·m).
+        b.hand = [] { return 35.0; };
+        b.run(1000);
+        b.hand = [] { return 0.0; };
+        b.run(1000);
+        QCOMPARE(reached.count(), 0);
+
+        // Reading 3 of point 2 (30 N·m), its row in the table below the five of point 1.
+        b.window->twReadings->selectRow(7);
+        b.prompts.answers << QStringLiteral("Щелчок не услышан");
+        b.window->bbRepeat->click();
+        QCOMPARE(b.prompts.texts(), QStringList());
+        b.run(3000);
+        QCOMPARE(reached.count(), 0);
+        QCOMPARE(b.window->check()->readings().size(), takenBefore);
+        QCOMPARE(b.window->check()->currentPoint(), 1);
+        QCOMPARE(b.window->check()->currentReading(), 2);
+        QVERIFY(!b.window->bbFinish->isEnabled());
+
+        // The engineer pulls the tool, set to 30 N·m, and it clicks.
+        b.hand = nullptr;
+        b.profile.play(WrenchProfile::Kind::Click, 30, b.toolError);
+        QVERIFY(b.runUntilReadings(takenBefore + 1));
+        const WrenchReading* again = b.window->check()->reading(1, 2);
+        QVERIFY(again);
+        QVERIFY2(qAbs(again->value - 30 / 1.012) < 0.1, qPrintable(QString::number(again->value)));
+        QVERIFY(again->passed);
+        QCOMPARE(reached.count(), 1);
+        if (takenBefore == 15) {
+            QVERIFY(b.window->check()->done());
+            QVERIFY(b.window->check()->passed());
+            b.run(8000);
+            QCOMPARE(reached.count(), 1);
+            // Finished, the reading measured again stands right below the one it replaced.
+            b.window->bbFinish->click();
+            QVERIFY(b.window->issued().has_value());
+            QCOMPARE(b.window->twReadings->rowCount(), 16);
+            QVERIFY(b.window->twReadings->item(7, 5)->text().startsWith(QStringLiteral("повторено:")));
+            QCOMPARE(b.window->twReadings->item(8, 0)->text(), QStringLiteral("2"));
+            QCOMPARE(b.window->twReadings->item(8, 1)->text(), QStringLiteral("3"));
+            QCOMPARE(b.window->twReadings->item(8, 5)->text(), QStringLiteral("соответствует"));
+        } else {
+            // The check goes on where it was.
+            QCOMPARE(b.window->check()->currentPoint(), 2);
+            QCOMPARE(b.window->check()->currentReading(), 2);
+        }
+    }
+
     // Entering the serial number of a tool whose check is overdue fills the form from that check and
-    // warns; one checked in time is only described.
+    // warns over the check window; one checked in time is only described. A model stored before such
+    // texts were refused shows its hidden characters.
     void serialLooksUpTheLastCheck_data()
     {
         QTest::addColumn<int>("daysAgo");
         QTest::addColumn<bool>("warned");
-        QTest::newRow("checked 13 months ago") << 395 << true;
-        QTest::newRow("checked a month ago") << 30 << false;
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("shownModel");
+        QTest::newRow("checked 13 months ago") << 395 << true << "Модель 5"
+                                               << "Модель 5";
+        QTest::newRow("checked a month ago") << 30 << false << "Модель 5"
+                                             << "Модель 5";
+        QTest::newRow("stored with a right-to-left override") << 30 << false << "Модель \u202E5-M"
+                                                              << "Модель \uFFFD5-M";
     }
     void serialLooksUpTheLastCheck()
     {
         QFETCH(int, daysAgo);
         QFETCH(bool, warned);
+        QFETCH(QString, model);
+        QFETCH(QString, shownModel);
         const LocaleScope ru(QLocale(QLocale::Russian, QLocale::Russia));
         Bench b;
         {
@@ -217,7 +233,7 @@ private slots:
             old.toolSerial = QStringLiteral("K-77");
             old.toolType = QStringLiteral("I");
             old.toolClass = QStringLiteral("B");
-            old.toolModel = QStringLiteral("Модель 5");
+            old.toolModel = model;
             old.rangeMin = 4;
             old.rangeMax = 20;
             old.passed = true;
@@ -226,13 +242,15 @@ private slots:
         b.window->edSerial->setText(QStringLiteral("K-77"));
         b.window->serialEntered();
         QCOMPARE(b.window->edRangeMax->text(), QStringLiteral("20"));
-        QCOMPARE(b.window->edModel->text(), QStringLiteral("Модель 5"));
+        QCOMPARE(b.window->edModel->text(), shownModel);
         QVERIFY(b.window->cbClass->currentText().startsWith(QStringLiteral("Тип I, класс B")));
         const QStringList warnings = b.prompts.texts();
         QCOMPARE(warnings.size(), warned ? 1 : 0);
-        if (warned)
+        if (warned) {
             QVERIFY2(warnings.first().contains(QStringLiteral("K-77")) && warnings.first().contains("истёк"),
                      qPrintable(warnings.first()));
+            QCOMPARE(b.prompts.shown.first().window, b.window.get());
+        }
         QCOMPARE(b.window->lbLastCheck->text().contains(QStringLiteral("просрочена")), warned);
         // Entered again (the focus moving on), it is not said twice.
         b.window->serialEntered();
@@ -273,43 +291,112 @@ private slots:
     void refusedStarts_data()
     {
         QTest::addColumn<QString>("serial");
+        QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("hi");
         QTest::addColumn<QString>("operatorName");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("permissible"); // empty: the table's
         QTest::newRow("no serial number") << ""
+                                          << ""
                                           << "50"
                                           << "Петров"
-                                          << "заводской номер";
+                                          << "заводской номер"
+                                          << "";
         QTest::newRow("range not a number") << "W-2"
+                                            << ""
                                             << "5O"
                                             << "Петров"
-                                            << "\"5O\"";
+                                            << "\"5O\""
+                                            << "";
         QTest::newRow("above the sensor") << "W-2"
+                                          << ""
                                           << "200"
                                           << "Петров"
-                                          << "номинал 50 Нм";
+                                          << "номинал 50 Нм"
+                                          << "";
         QTest::newRow("no operator") << "W-2"
+                                     << ""
                                      << "50"
                                      << ""
-                                     << "оператора";
+                                     << "оператора"
+                                     << "";
+        QTest::newRow("serial with a right-to-left override") << "gpj\u202Eexe"
+                                                              << ""
+                                                              << "50"
+                                                              << "Петров"
+                                                              << "Заводской номер содержит недопустимый"
+                                                              << "";
+        QTest::newRow("serial of 2008 characters") << QString(2008, u'7') << ""
+                                                   << "50"
+                                                   << "Петров"
+                                                   << "Заводской номер: не более 64"
+                                                   << "";
+        QTest::newRow("model with a line break") << "W-2"
+                                                 << "Norbar\nTTi 50"
+                                                 << "50"
+                                                 << "Петров"
+                                                 << "Модель содержит недопустимый"
+                                                 << "";
+        QTest::newRow("operator with a zero-width space") << "W-2"
+                                                          << ""
+                                                          << "50"
+                                                          << "Пет\u200Bров"
+                                                          << "Оператор содержит недопустимый"
+                                                          << "";
+        QTest::newRow("deviation of 1e308 % typed") << "W-2"
+                                                    << ""
+                                                    << "50"
+                                                    << "Петров"
+                                                    << "Допускаемое отклонение: 1e308 %"
+                                                    << "1e308";
+        QTest::newRow("deviation of 31 % typed") << "W-2"
+                                                 << ""
+                                                 << "50"
+                                                 << "Петров"
+                                                 << "не более 30 %"
+                                                 << "31";
+        QTest::newRow("zero deviation typed") << "W-2"
+                                              << ""
+                                              << "50"
+                                              << "Петров"
+                                              << "Допускаемое отклонение"
+                                              << "0";
+        QTest::newRow("negative deviation typed") << "W-2"
+                                                  << ""
+                                                  << "50"
+                                                  << "Петров"
+                                                  << "Допускаемое отклонение"
+                                                  << "-4";
+        QTest::newRow("deviation not a number") << "W-2"
+                                                << ""
+                                                << "50"
+                                                << "Петров"
+                                                << "Допускаемое отклонение"
+                                                << "nan";
     }
     void refusedStarts()
     {
         QFETCH(QString, serial);
+        QFETCH(QString, model);
         QFETCH(QString, hi);
         QFETCH(QString, operatorName);
         QFETCH(QString, message);
+        QFETCH(QString, permissible);
         const LocaleScope ru(QLocale(QLocale::Russian, QLocale::Russia));
         Bench b;
         b.run(3000);
         b.fillTool(QStringLiteral("Тип II, класс A"), serial, QStringLiteral("10"), hi);
+        b.window->edModel->setText(model);
         b.window->edOperator->setText(operatorName);
-        if (b.window->edPermissible->text().isEmpty())
+        if (!permissible.isEmpty())
+            b.window->edPermissible->setText(permissible);
+        else if (b.window->edPermissible->text().isEmpty())
             b.window->edPermissible->setText(QStringLiteral("4"));
         b.window->bbStart->click();
         QVERIFY(!b.window->check());
         QVERIFY(!b.st().station().readingsDiverted());
         QCOMPARE(b.prompts.texts().size(), 1);
         QVERIFY2(b.prompts.texts().first().contains(message), qPrintable(b.prompts.texts().first()));
+        QCOMPARE(b.prompts.shown.first().window, b.window.get());
     }
 };

@@ -3,7 +3,9 @@
 #include "common/Errors.h"
 #include "common/FileWrite.h"
 #include "common/Guard.h"
+#include "common/Identifiers.h"
 #include "common/IniFile.h"
+#include "common/Logging.h"
 #include "common/NumberText.h"
 #include "results/ResultsWriter.h"
 #include "station/FrameTst.h"
@@ -11,17 +13,13 @@
 #include "wrench/Certificate.h"
 #include "wrench/view/CertificatePrint.h"
 
-#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -41,11 +39,6 @@ constexpr int kDefaultCycles = 5000;
 // The station's threshold during a check, as a share of the reading's target.
 constexpr double kReleasingThreshold = 0.8;
 constexpr double kIndicatingThreshold = 0.6;
-
-QString unitName(bool nm)
-{
-    return nm ? QStringLiteral("Нм") : QStringLiteral("кгсм");
-}
 
 QString torqueText(double value)
 {
@@ -71,9 +64,9 @@ double readNumber(const QLineEdit* box, const QString& label)
 WrenchCheckWindow::WrenchCheckWindow(TFrmTst& station, Prompts& prompts, IniFile& ini,
                                      const QString& storeFileName, ResultsWriter* writer,
                                      const QString& stationName, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_frame(station), m_framePtr(&station), m_prompts(prompts), m_ini(ini),
-      m_writer(writer), m_stationName(stationName), m_query(storeFileName),
-      m_table(wrench::DeviationTable::builtIn())
+    : QWidget(parent, Qt::Window), m_frame(station), m_framePtr(&station), m_programPrompts(prompts),
+      m_prompts(prompts.forWindow(this)), m_ini(ini), m_writer(writer), m_stationName(stationName),
+      m_query(storeFileName), m_table(wrench::DeviationTable::builtIn())
 {
     setObjectName(QStringLiteral("WrenchCheckWindow"));
     setWindowTitle(QStringLiteral("Проверка динамометрического инструмента"));
@@ -88,7 +81,7 @@ WrenchCheckWindow::WrenchCheckWindow(TFrmTst& station, Prompts& prompts, IniFile
         try {
             m_table = wrench::DeviationTable::read(deviationTableFile());
         } catch (const std::exception& e) {
-            m_prompts.error(errorText(e) + QStringLiteral("\nИспользуется таблица допусков по умолчанию."));
+            m_prompts->error(errorText(e) + QStringLiteral("\nИспользуется таблица допусков по умолчанию."));
         }
     }
 
@@ -97,7 +90,7 @@ WrenchCheckWindow::WrenchCheckWindow(TFrmTst& station, Prompts& prompts, IniFile
     sbCycles->setValue(m_ini.readInteger(kSection, QStringLiteral("IntervalCycles"), kDefaultCycles));
 
     const auto guard = [this](void (WrenchCheckWindow::*f)()) {
-        return [this, f] { guarded(m_prompts, [&] { (this->*f)(); }); };
+        return [this, f] { guarded(*m_prompts, [&] { (this->*f)(); }); };
     };
     connect(bbStart, &QPushButton::clicked, this, guard(&WrenchCheckWindow::bbStartClick));
     connect(bbRepeat, &QPushButton::clicked, this, guard(&WrenchCheckWindow::bbRepeatClick));
@@ -119,7 +112,7 @@ WrenchCheckWindow::WrenchCheckWindow(TFrmTst& station, Prompts& prompts, IniFile
             takeReading(magnitude);
         } catch (const std::exception& e) {
             QMetaObject::invokeMethod(
-                this, [this, text = errorText(e)] { m_prompts.error(text); }, Qt::QueuedConnection);
+                this, [this, text = errorText(e)] { m_prompts->error(text); }, Qt::QueuedConnection);
         }
     });
 
@@ -135,144 +128,9 @@ WrenchCheckWindow::~WrenchCheckWindow()
         releaseStation();
 }
 
-void WrenchCheckWindow::buildControls()
+QString WrenchCheckWindow::unitName(bool nm)
 {
-    cbClass = new QComboBox(this);
-    for (const wrench::ToolClass& c : wrench::toolClasses())
-        cbClass->addItem(wrench::classText(c));
-    // The click wrench is what a bench checks most.
-    cbClass->setCurrentIndex(int(std::find_if(wrench::toolClasses().begin(), wrench::toolClasses().end(),
-                                              [](const wrench::ToolClass& c) {
-                                                  return c.type == wrench::ToolType::Setting &&
-                                                         c.letter == 'A';
-                                              }) -
-                                 wrench::toolClasses().begin()));
-    // The descriptions are long: the box shows the start of one, its list every one whole.
-    cbClass->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    cbClass->setMinimumContentsLength(28);
-    int widest = 0;
-    for (int i = 0; i < cbClass->count(); ++i)
-        widest = std::max(widest, cbClass->fontMetrics().horizontalAdvance(cbClass->itemText(i)));
-    cbClass->view()->setMinimumWidth(widest + 32);
-    edSerial = new QLineEdit(this);
-    edSerial->setObjectName(QStringLiteral("edSerial"));
-    edModel = new QLineEdit(this);
-    edModel->setPlaceholderText(QStringLiteral("изготовитель и модель"));
-    edRangeMin = new QLineEdit(this);
-    edRangeMax = new QLineEdit(this);
-    cbUnit = new QComboBox(this);
-    cbUnit->addItems({unitName(true), unitName(false)});
-    cbDirection = new QComboBox(this);
-    cbDirection->addItems({QStringLiteral("по часовой стрелке"), QStringLiteral("против часовой стрелки")});
-    edOperator = new QLineEdit(this);
-    edPermissible = new QLineEdit(this);
-    edPermissible->setToolTip(
-        QStringLiteral("Из таблицы допусков по типу, классу и диапазону; можно изменить"));
-    sbMonths = new QSpinBox(this);
-    sbMonths->setRange(1, 120);
-    sbMonths->setSuffix(QStringLiteral(" мес."));
-    sbCycles = new QSpinBox(this);
-    sbCycles->setRange(0, 10000000);
-    sbCycles->setSingleStep(1000);
-    sbCycles->setSuffix(QStringLiteral(" циклов"));
-    sbCycles->setSpecialValueText(QStringLiteral("без счёта циклов"));
-    lbLastCheck = new QLabel(this);
-    lbLastCheck->setWordWrap(true);
-    bbTable = new QPushButton(QStringLiteral("Таблица допусков…"), this);
-    bbStart = new QPushButton(QStringLiteral("Начать проверку"), this);
-    bbStart->setDefault(true);
-
-    auto* range = new QHBoxLayout;
-    range->addWidget(new QLabel(QStringLiteral("от"), this));
-    range->addWidget(edRangeMin);
-    range->addWidget(new QLabel(QStringLiteral("до"), this));
-    range->addWidget(edRangeMax);
-    range->addWidget(cbUnit);
-    auto* permissible = new QHBoxLayout;
-    permissible->addWidget(new QLabel(QStringLiteral("±"), this));
-    permissible->addWidget(edPermissible);
-    permissible->addWidget(new QLabel(QStringLiteral("%"), this));
-    permissible->addStretch(1);
-    permissible->addWidget(bbTable);
-    auto* interval = new QHBoxLayout;
-    interval->addWidget(sbMonths);
-    interval->addWidget(new QLabel(QStringLiteral("или"), this));
-    interval->addWidget(sbCycles);
-    interval->addStretch(1);
-
-    auto* toolBox = new QGroupBox(QStringLiteral(" Инструмент "), this);
-    auto* form = new QFormLayout(toolBox);
-    form->addRow(QStringLiteral("Тип и класс:"), cbClass);
-    form->addRow(QStringLiteral("Заводской номер:"), edSerial);
-    form->addRow(QString(), lbLastCheck);
-    form->addRow(QStringLiteral("Модель:"), edModel);
-    form->addRow(QStringLiteral("Диапазон:"), range);
-    form->addRow(QStringLiteral("Направление:"), cbDirection);
-    form->addRow(QStringLiteral("Допускаемое отклонение:"), permissible);
-    form->addRow(QStringLiteral("Следующая проверка через:"), interval);
-    form->addRow(QStringLiteral("Оператор:"), edOperator);
-    form->addRow(QString(), bbStart);
-    // Tab follows the form down, whatever order the boxes were made in.
-    QWidget* const order[] = {cbClass,       edSerial, edModel,  edRangeMin, edRangeMax, cbUnit, cbDirection,
-                              edPermissible, bbTable,  sbMonths, sbCycles,   edOperator, bbStart};
-    for (std::size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
-
-    lbGuide = new QLabel(this);
-    lbGuide->setObjectName(QStringLiteral("lbGuide"));
-    lbGuide->setWordWrap(true);
-    QFont big = lbGuide->font();
-    big.setPointSizeF(big.pointSizeF() * 1.4);
-    big.setBold(true);
-    lbGuide->setFont(big);
-    lbGuide->setMinimumHeight(lbGuide->fontMetrics().height() * 3);
-
-    twReadings = new QTableWidget(0, 6, this);
-    twReadings->setObjectName(QStringLiteral("twReadings"));
-    twReadings->setHorizontalHeaderLabels({QStringLiteral("Точка"), QStringLiteral("№"),
-                                           QStringLiteral("Номинал"), QStringLiteral("Эталон"),
-                                           QStringLiteral("Отклонение, %"), QStringLiteral("Результат")});
-    twReadings->verticalHeader()->hide();
-    twReadings->verticalHeader()->setDefaultSectionSize(21);
-    twReadings->setSelectionBehavior(QAbstractItemView::SelectRows);
-    twReadings->setSelectionMode(QAbstractItemView::SingleSelection);
-    twReadings->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    twReadings->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = {45, 28, 80, 80, 105};
-    for (int c = 0; c < 5; ++c)
-        twReadings->setColumnWidth(c, widths[c]);
-
-    bbRepeat = new QPushButton(QStringLiteral("Повторить показание…"), this);
-    bbRepeat->setToolTip(QStringLiteral("Снять выбранное показание ещё раз, указав причину"));
-    bbAbort = new QPushButton(QStringLiteral("Прервать"), this);
-    bbFinish = new QPushButton(QStringLiteral("Завершить"), this);
-    lbResult = new QLabel(this);
-    lbResult->setObjectName(QStringLiteral("lbResult"));
-    lbResult->setWordWrap(true);
-    bbSaveCertificate = new QPushButton(QStringLiteral("Сохранить сертификат…"), this);
-    bbPrintCertificate = new QPushButton(QStringLiteral("Печать сертификата…"), this);
-    auto* actions = new QHBoxLayout;
-    actions->addWidget(bbRepeat);
-    actions->addWidget(bbAbort);
-    actions->addStretch(1);
-    actions->addWidget(bbFinish);
-    auto* certificate = new QHBoxLayout;
-    certificate->addWidget(lbResult, 1);
-    certificate->addWidget(bbSaveCertificate);
-    certificate->addWidget(bbPrintCertificate);
-
-    auto* checkBox = new QGroupBox(QStringLiteral(" Показания "), this);
-    auto* check = new QVBoxLayout(checkBox);
-    check->addWidget(lbGuide);
-    check->addWidget(twReadings, 1);
-    check->addLayout(actions);
-    check->addLayout(certificate);
-
-    auto* top = new QHBoxLayout(this);
-    top->addWidget(toolBox);
-    top->addWidget(checkBox, 1);
-    toolBox->setMaximumWidth(toolBox->sizeHint().width());
-    resize(1160, 600);
+    return nm ? QStringLiteral("Нм") : QStringLiteral("кгсм");
 }
 
 QString WrenchCheckWindow::deviationTableFile() const
@@ -348,7 +206,21 @@ void WrenchCheckWindow::bbStartClick()
         throw ConversionError(QStringLiteral("Введите заводской номер инструмента."));
     if (edOperator->text().trimmed().isEmpty())
         throw ConversionError(QStringLiteral("Введите имя оператора: оно войдёт в сертификат."));
+    // They go into the certificate, its file name and the archive as they stand.
+    const std::pair<QString, QString> identifiers[] = {
+        {QStringLiteral("Заводской номер"), tool.serial},
+        {QStringLiteral("Модель"), tool.model},
+        {QStringLiteral("Оператор"), edOperator->text().trimmed()},
+    };
+    for (const auto& [what, text] : identifiers)
+        if (const QString problem = identifierProblem(what, text); !problem.isEmpty())
+            throw ConversionError(problem + u'.');
     const double permissible = readNumber(edPermissible, QStringLiteral("Допускаемое отклонение"));
+    if (!(permissible > 0 && permissible <= wrench::kMaxPermissiblePercent))
+        throw ConversionError(
+            QStringLiteral("Допускаемое отклонение: %1 % — допускается больше 0 и не более %2 %.")
+                .arg(edPermissible->text().trimmed())
+                .arg(wrench::kMaxPermissiblePercent));
     if (station.NominalEdizm <= 0)
         throw ConversionError(
             QStringLiteral("Датчик не подключён: проверка начнётся, когда он будет готов."));
@@ -391,6 +263,8 @@ void WrenchCheckWindow::holdStation()
     if (station.ThreadDir != m_check->tool().direction)
         m_frame.bbDirectionClick();
     station.setReadingsDiverted(true);
+    // The application's quit is seen before it closes this window.
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 void WrenchCheckWindow::releaseStation()
@@ -403,23 +277,35 @@ void WrenchCheckWindow::releaseStation()
     if (station.ThreadDir != m_held->threadDir)
         m_frame.bbDirectionClick();
     m_held.reset();
+    QCoreApplication::instance()->removeEventFilter(this);
     emit targetChanged(false, 0);
 }
 
 void WrenchCheckWindow::armThreshold()
 {
-    if (!m_check || m_check->done())
+    if (!m_check)
         return;
+    Station& station = m_frame.station();
+    const bool release = wrench::takesFirstPeak(m_check->tool().type);
+    const MeasureMode mode = release ? MeasureMode::FirstPeak : MeasureMode::Peak;
+    // What the station gathered so far belongs to another target: a peak left below the old threshold
+    // would pass a lower one at once and be taken for a reading nobody pulled.
+    station.discardMeasurement();
+    if (m_check->done()) {
+        // A threshold of 0 starts no measurement: the tool pulled again or pressed while taken off is
+        // no reading, until one is measured again.
+        station.setCheckOverrides(mode, 0.0);
+        emit targetChanged(false, 0);
+        return;
+    }
     // The low points of a small tool lie below a threshold set for the production joints and would never
     // start a measurement. For a releasing tool the measurement starts where the standard has the slow
     // pull begin, at 80 % of the target: lower, the sensor's noise is a large share of the torque and a
     // spike and a dip would pass for the click. An indicating tool is read at its highest torque, which
     // noise cannot fake, so a tool that reads high is measured too.
     const double target = m_check->target(m_check->currentPoint());
-    const bool release = wrench::takesFirstPeak(m_check->tool().type);
     const double share = release ? kReleasingThreshold : kIndicatingThreshold;
-    m_frame.station().setCheckOverrides(release ? MeasureMode::FirstPeak : MeasureMode::Peak,
-                                        roundTo(toStationUnit(target) * share, 2));
+    station.setCheckOverrides(mode, roundTo(toStationUnit(target) * share, 2));
     const double targetNm = m_check->tool().unitNm ? target : target * kToNm;
     emit targetChanged(release, targetNm);
 }
@@ -432,8 +318,6 @@ void WrenchCheckWindow::takeReading(double magnitude)
     armThreshold();
     showReadings();
     showGuide();
-    if (m_check->done())
-        emit targetChanged(false, 0);
 }
 
 void WrenchCheckWindow::bbRepeatClick()
@@ -448,7 +332,7 @@ void WrenchCheckWindow::bbRepeatClick()
     const int point = place / m_check->readingsPerPoint();
     const int reading = place % m_check->readingsPerPoint();
     QString reason;
-    if (!m_prompts.askText(
+    if (!m_prompts->askText(
             QStringLiteral("Повтор показания"),
             QStringLiteral("Причина повтора показания %1 точки %2:").arg(reading + 1).arg(point + 1), reason))
         return;
@@ -460,18 +344,31 @@ void WrenchCheckWindow::bbRepeatClick()
 
 void WrenchCheckWindow::bbAbortClick()
 {
-    if (!m_check)
-        return;
+    if (m_check && discardAllowed())
+        discardCheck();
+}
+
+bool WrenchCheckWindow::discardAllowed()
+{
     const qsizetype taken = m_check->readings().size();
+    if (taken == 0)
+        return true;
+    // Going on is the first answer, so Enter or a box closed unanswered loses nothing.
+    return m_prompts->askChoice(
+               QStringLiteral("Проверка не завершена: снятые показания (%1) не будут сохранены.\n"
+                              "Прервать проверку?")
+                   .arg(taken),
+               {QStringLiteral("Продолжить проверку"), QStringLiteral("Прервать проверку")}) == 1;
+}
+
+void WrenchCheckWindow::discardCheck()
+{
     m_check.reset();
     releaseStation();
     setFormEnabled(true);
     updatePermissible();
     showReadings();
     showGuide();
-    if (taken > 0)
-        m_prompts.information(
-            QStringLiteral("Проверка прервана; снятые показания (%1) не сохранены.").arg(taken));
 }
 
 void WrenchCheckWindow::bbFinishClick()
@@ -505,7 +402,7 @@ void WrenchCheckWindow::bbSaveCertificateClick()
     if (!m_issued)
         return;
     CertificateDialog.fileName = wrench::certificateFileName(*m_issued);
-    const QString fileName = m_prompts.askSaveFileName(CertificateDialog);
+    const QString fileName = m_prompts->askSaveFileName(CertificateDialog);
     if (fileName.isEmpty())
         return;
     writeWholeFile(fileName, m_issued->certificate);
@@ -521,6 +418,7 @@ void WrenchCheckWindow::bbTableClick()
 {
     QDialog dialog(this);
     dialog.setWindowTitle(QStringLiteral("Таблица допусков"));
+    const std::unique_ptr<Prompts> dialogPrompts = m_programPrompts.forWindow(&dialog);
     auto* text = new QPlainTextEdit(&dialog);
     text->setPlainText(QString::fromUtf8(m_table.text()));
     text->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -540,7 +438,7 @@ void WrenchCheckWindow::bbTableClick()
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
         // A table that does not read is said and stays open for correction.
-        guarded(m_prompts, [&] {
+        guarded(*dialogPrompts, [&] {
             const wrench::DeviationTable table =
                 wrench::DeviationTable::parse(text->toPlainText().toUtf8(), deviationTableFile());
             table.write(deviationTableFile());
@@ -560,7 +458,8 @@ void WrenchCheckWindow::serialEntered()
         return;
     m_lookedUp = serial;
     lbLastCheck->clear();
-    if (!m_query.isAvailable())
+    // A serial number no check can start with has none to look up; the start says what is wrong with it.
+    if (!identifierProblem(QString(), serial).isEmpty() || !m_query.isAvailable())
         return;
     const std::optional<WrenchCheckRecord> last = m_query.lastCheck(serial);
     if (!last) {
@@ -573,7 +472,8 @@ void WrenchCheckWindow::serialEntered()
         if (wrench::typeCode(c.type) == last->toolType && QString(QLatin1Char(c.letter)) == last->toolClass)
             cbClass->setCurrentIndex(i);
     }
-    edModel->setText(last->toolModel);
+    // Stored before such texts were refused, it may hide characters: they are shown, to be corrected.
+    edModel->setText(visibleIdentifier(last->toolModel));
     cbUnit->setCurrentIndex(last->unitNm ? 0 : 1);
     edRangeMin->setText(formatGeneral(last->rangeMin));
     edRangeMax->setText(formatGeneral(last->rangeMax));
@@ -592,8 +492,8 @@ void WrenchCheckWindow::serialEntered()
     palette.setColor(QPalette::WindowText, late || !last->passed ? QColor(Qt::red) : QColor(Qt::darkGreen));
     lbLastCheck->setPalette(palette);
     if (late)
-        m_prompts.warning(QStringLiteral("Срок проверки инструмента № %1 истёк %2 (последняя проверка %3).")
-                              .arg(serial, dateText(last->due), dateText(last->moment)));
+        m_prompts->warning(QStringLiteral("Срок проверки инструмента № %1 истёк %2 (последняя проверка %3).")
+                               .arg(serial, dateText(last->due), dateText(last->moment)));
 }
 
 void WrenchCheckWindow::setFormEnabled(bool enabled)
@@ -660,14 +560,21 @@ void WrenchCheckWindow::showReadings()
             }
         }
         lbResult->clear();
+        lbResult->setToolTip(QString());
         return;
     }
     if (!m_issued) {
         lbResult->clear();
+        lbResult->setToolTip(QString());
         return;
     }
-    // The finished check stays on display with its result until the next one starts.
-    for (const WrenchReading& r : m_issued->readings)
+    // The finished check stays on display with its result until the next one starts, each place's
+    // readings together, as while it ran and as the certificate lists them.
+    QList<WrenchReading> readings = m_issued->readings;
+    std::stable_sort(readings.begin(), readings.end(), [](const WrenchReading& a, const WrenchReading& b) {
+        return a.point != b.point ? a.point < b.point : a.reading < b.reading;
+    });
+    for (const WrenchReading& r : readings)
         addRow({QString::number(r.point + 1), QString::number(r.reading + 1),
                 torqueText(r.target) + u' ' + unit, torqueText(r.value) + u' ' + unit,
                 formatFixed(r.deviation, 2),
@@ -676,15 +583,27 @@ void WrenchCheckWindow::showReadings()
                : r.passed   ? QColor()
                             : red,
                -1);
-    lbResult->setText(QStringLiteral("Инструмент № %1: %2")
-                          .arg(m_issued->toolSerial,
-                               m_issued->passed ? QStringLiteral("ГОДЕН") : QStringLiteral("НЕ ГОДЕН")));
-    QPalette palette = lbResult->palette();
-    palette.setColor(QPalette::WindowText, m_issued->passed ? QColor(Qt::darkGreen) : red);
-    lbResult->setPalette(palette);
+    showResult();
+}
+
+void WrenchCheckWindow::showResult()
+{
     QFont bold = lbResult->font();
     bold.setBold(true);
     lbResult->setFont(bold);
+    QPalette palette = lbResult->palette();
+    palette.setColor(QPalette::WindowText,
+                     m_issued->passed ? QColor(Qt::darkGreen) : QColor(0xE0, 0x00, 0x00));
+    lbResult->setPalette(palette);
+    // A long serial number would push the buttons beside it off the window: its middle is elided, the
+    // whole of it is in the tooltip.
+    const QString serial = visibleIdentifier(m_issued->toolSerial);
+    const QString verdict = m_issued->passed ? QStringLiteral("ГОДЕН") : QStringLiteral("НЕ ГОДЕН");
+    const QString shown = lbResult->fontMetrics().elidedText(serial, Qt::ElideMiddle,
+                                                             lbResult->fontMetrics().averageCharWidth() * 16);
+    const QString text = QStringLiteral("Инструмент № %1: %2");
+    lbResult->setText(text.arg(shown, verdict));
+    lbResult->setToolTip(text.arg(serial, verdict));
 }
 
 void WrenchCheckWindow::showGuide()
@@ -727,7 +646,29 @@ void WrenchCheckWindow::saveFormSettings()
 
 void WrenchCheckWindow::closeEvent(QCloseEvent* event)
 {
-    // A window out of sight must not take the station's tightenings.
-    guarded(m_prompts, [this] { bbAbortClick(); });
+    // A window out of sight must not take the station's tightenings: the check ends with it, unless the
+    // engineer keeps it. A program that is ending asks nothing: a box would hold it with its main window
+    // already gone.
+    if (m_check) {
+        if (m_programClosing) {
+            qCWarning(lcApp) << "the program closed in mid-check; readings discarded:"
+                             << m_check->readings().size();
+        } else if (!discardAllowed()) {
+            event->ignore();
+            return;
+        }
+        discardCheck();
+    }
     QWidget::closeEvent(event);
+}
+
+bool WrenchCheckWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit) {
+        m_programClosing = true;
+        // A quit that another window refused leaves the program running, and this window asking again.
+        QMetaObject::invokeMethod(
+            this, [this] { m_programClosing = false; }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
 }

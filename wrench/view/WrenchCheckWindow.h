@@ -30,7 +30,11 @@ class TFrmTst;
 // A check starts by zeroing the sensor. While it runs the station's tightenings are its readings, not
 // journal rows; the station measures in the mode the tool needs, in the tool's direction, from a
 // threshold below the current target (overrides that never reach the operator's boxes or settings).
-// All of that is put back when the check ends, however it ends.
+// After the last reading, until the check is finished or a reading is measured again, the station takes
+// no measurement at all. All of that is put back when the check ends, however it ends.
+//
+// Readings already taken are discarded only after asking (closing the window, "Прервать"); when the
+// program itself is ending, the check is discarded without a box, so nothing holds the closing program.
 class WrenchCheckWindow : public QWidget
 {
     Q_OBJECT
@@ -98,8 +102,12 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The unit's name as the form and the table show it.
+    static QString unitName(bool nm);
+    // The controls and their places (WrenchCheckWindowLayout.cpp).
     void buildControls();
     wrench::Tool toolFromForm() const;
     void updatePermissible();
@@ -110,13 +118,19 @@ private:
     void holdStation();
     void releaseStation();
     void armThreshold();
+    // Whether the check in progress may be discarded: asks when readings were taken.
+    bool discardAllowed();
+    void discardCheck();
+    void showResult();
     double toToolUnit(double stationValue) const;
     double toStationUnit(double toolValue) const;
     void saveFormSettings();
 
     TFrmTst& m_frame;
     QPointer<TFrmTst> m_framePtr;
-    Prompts& m_prompts;
+    // The program's prompts, and this window's own boxes made from them.
+    Prompts& m_programPrompts;
+    std::unique_ptr<Prompts> m_prompts;
     IniFile& m_ini;
     QPointer<ResultsWriter> m_writer;
     QString m_stationName;
@@ -132,4 +146,6 @@ private:
         int threadDir = 0;
     };
     std::optional<Held> m_held;
+    // The application is quitting: its windows are being closed and no box may stop that.
+    bool m_programClosing = false;
 };
