@@ -30,9 +30,9 @@
 
 namespace {
 
-// A station name or sensor serial in a filter's list: short enough that two lists and the period share
-// one line on a 1024-pixel screen.
-constexpr int kFilterItemLength = 24;
+// A station name or sensor serial in a filter's list, cut short: the list that drops down is as wide
+// as its widest item.
+constexpr int kFilterItemLength = 32;
 
 } // namespace
 
@@ -90,8 +90,9 @@ QWidget* HistoryWindow::buildFilters()
     cbStation = new QComboBox(this);
     cbSensor = new QComboBox(this);
     for (QComboBox* box : {cbStation, cbSensor}) {
-        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-        box->setMinimumContentsLength(12);
+        // As wide as a usual name, whatever is stored: the list that drops down is as wide as its items.
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(16);
     }
     auto* filters = new QWidget(this);
     auto* lines = new QVBoxLayout(filters);
@@ -248,6 +249,9 @@ void HistoryWindow::showArchive()
         refresh();
         Checks->refresh();
     });
+    // The keyboard starts in the list: arrows walk the rows, Ctrl+A chooses the whole filter.
+    if (pcPages->currentIndex() == 0)
+        vwRows->setFocus();
 }
 
 void HistoryWindow::refreshChecks()
