@@ -1,18 +1,38 @@
 #include "app/HistoryAccess.h"
 
 #include "app/Main.h"
+#include "app/PlacementKeeper.h"
 #include "common/Guard.h"
 #include "history/HistoryWindow.h"
+#include "results/ResultsWriter.h"
 #include "station/FrameTst.h"
 
-#include <QPointer>
+#include <QAccessible>
+#include <QAccessibleWidget>
 
-void attachHistory(TFormMain& form, const QString& storeFileName, Prompts& prompts)
+namespace {
+
+// The archive is a window to screen readers and UI automation, named by its title; Qt's own interface
+// for a plain top-level QWidget announces it as a nameless client area ("filler").
+QAccessibleInterface* archiveAccessible(const QString& className, QObject* object)
 {
-    QObject::connect(form.FrmTst1, &TFrmTst::HistoryRequested, &form, [&form, storeFileName, &prompts] {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (className != QLatin1String("HistoryWindow") || !widget || !widget->isWindow())
+        return nullptr;
+    return new QAccessibleWidget(widget, QAccessible::Window);
+}
+
+} // namespace
+
+void attachHistory(TFormMain& form, IniFile& ini, const QString& storeFileName, ResultsWriter* writer,
+                   Prompts& prompts)
+{
+    QAccessible::installFactory(&archiveAccessible);
+    QObject::connect(form.FrmTst1, &TFrmTst::HistoryRequested, &form, [&form, &ini, storeFileName, &prompts] {
         auto* window = form.findChild<HistoryWindow*>();
         if (!window) {
             window = new HistoryWindow(storeFileName, form.FrmTst1->station(), prompts, &form);
+            new PlacementKeeper(*window, ini, QStringLiteral("HistoryWindow"), prompts);
             QObject::connect(window, &HistoryWindow::journalOpened, &form, [&form, &prompts] {
                 guarded(prompts, [&form] { form.FrmTst1->PCalcJournal(); });
                 form.activateWindow();
@@ -21,4 +41,9 @@ void attachHistory(TFormMain& form, const QString& storeFileName, Prompts& promp
         }
         window->showArchive();
     });
+    if (writer)
+        QObject::connect(writer, &ResultsWriter::stored, &form, [&form] {
+            if (auto* archive = form.findChild<HistoryWindow*>())
+                archive->tighteningStored();
+        });
 }

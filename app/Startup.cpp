@@ -2,9 +2,11 @@
 #include "app/HistoryAccess.h"
 #include "app/Main.h"
 #include "app/QtPrompts.h"
+#include "app/StationName.h"
 #include "app/WrenchCheckAccess.h"
 #include "common/Clock.h"
 #include "common/IniFile.h"
+#include "common/Logging.h"
 #include "common/MemoryTuning.h"
 #include "link/Data.h"
 #include "link/sim/DemoRig.h"
@@ -21,7 +23,6 @@
 #endif
 
 #include <QCommandLineParser>
-#include <QSysInfo>
 #include <memory>
 
 namespace {
@@ -129,8 +130,10 @@ int main(int argc, char** argv)
     const QString storeFile = SqliteStore::defaultFileName();
     ResultsWriter results(storeFile);
     TFormMain form(dm, prompts);
-    const QString stationName = dm.Ini->readString(QStringLiteral("Results"), QStringLiteral("StationName"),
-                                                   QSysInfo::machineHostName());
+    QString stationProblem;
+    const QString stationName = configuredStationName(*dm.Ini, &stationProblem);
+    if (!stationProblem.isEmpty())
+        qCWarning(lcApp).noquote() << stationProblem;
     form.FrmTst1->setResultsWriter(&results, stationName);
     // A line of stations also gathers them on a plant server, when the settings name one.
     const PlantServer plant = plantServer(*dm.Ini);
@@ -151,7 +154,7 @@ int main(int argc, char** argv)
         });
     }
     results.open();
-    attachHistory(form, storeFile, prompts);
+    attachHistory(form, *dm.Ini, storeFile, &results, prompts);
     // On the simulated bench the sensor plays the tool being checked, set to the reading's target.
     std::function<void(bool, double)> playTool;
     if (bridge.demo)

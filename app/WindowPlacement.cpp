@@ -30,21 +30,31 @@ std::pair<int, int> fit(qint64 start, qint64 length, qint64 fallback, qint64 min
 
 StoredPlacement readPlacement(const IniFile& ini)
 {
+    return readPlacement(ini, kSection, StoredPlacement{kTop, kLeft, kHeight, kWidth});
+}
+
+StoredPlacement readPlacement(const IniFile& ini, const QString& section, const StoredPlacement& defaults)
+{
     StoredPlacement p{};
-    p.top = ini.readInteger(kSection, QStringLiteral("Top"), kTop);
-    p.left = ini.readInteger(kSection, QStringLiteral("Left"), kLeft);
-    p.height = ini.readInteger(kSection, QStringLiteral("Height"), kHeight);
-    p.width = ini.readInteger(kSection, QStringLiteral("Width"), kWidth);
+    p.top = ini.readInteger(section, QStringLiteral("Top"), defaults.top);
+    p.left = ini.readInteger(section, QStringLiteral("Left"), defaults.left);
+    p.height = ini.readInteger(section, QStringLiteral("Height"), defaults.height);
+    p.width = ini.readInteger(section, QStringLiteral("Width"), defaults.width);
     return p;
 }
 
 void writePlacement(IniFile& ini, const QRect& clientArea)
 {
+    writePlacement(ini, kSection, clientArea);
+}
+
+void writePlacement(IniFile& ini, const QString& section, const QRect& clientArea)
+{
     IniFile::Batch batch(ini);
-    ini.writeInteger(kSection, QStringLiteral("Top"), clientArea.y());
-    ini.writeInteger(kSection, QStringLiteral("Left"), clientArea.x());
-    ini.writeInteger(kSection, QStringLiteral("Height"), clientArea.height());
-    ini.writeInteger(kSection, QStringLiteral("Width"), clientArea.width());
+    ini.writeInteger(section, QStringLiteral("Top"), clientArea.y());
+    ini.writeInteger(section, QStringLiteral("Left"), clientArea.x());
+    ini.writeInteger(section, QStringLiteral("Height"), clientArea.height());
+    ini.writeInteger(section, QStringLiteral("Width"), clientArea.width());
     batch.commit();
 }
 

@@ -5,8 +5,9 @@
 
 class IniFile;
 
-// The main window's placement in section "MainForm" of the settings file. Top, left, height and width
-// are those of the client area: Qt places a client area exactly whether or not the window manager
+// A window's placement in a section of the settings file: the main window's in "MainForm", the other
+// windows' in sections of their own (PlacementKeeper). Top, left, height and width are those of the
+// client area: Qt places a client area exactly whether or not the window manager
 // has framed the window yet, while a frame's corner is known only after that, so restoring one and
 // saving the other moves the window by the frame at every start.
 
@@ -26,8 +27,12 @@ constexpr qint32 kFarthestPlacement = 32767;
 
 // A missing key or one that is not an integer gives the design's value.
 StoredPlacement readPlacement(const IniFile& ini);
+// The same for a window of its own section: a missing key or one that is not an integer gives the
+// value of `defaults`.
+StoredPlacement readPlacement(const IniFile& ini, const QString& section, const StoredPlacement& defaults);
 // Written as "Top", "Left", "Height" and "Width", in this order, in one write of the file.
 void writePlacement(IniFile& ini, const QRect& clientArea);
+void writePlacement(IniFile& ini, const QString& section, const QRect& clientArea);
 
 // The stored placement moved and cut down until it lies within `available`. A size that is not
 // positive is replaced by `fallback`'s, one below `minimum` is raised to it; neither grows past

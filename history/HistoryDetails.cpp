@@ -1,9 +1,9 @@
 #include "history/HistoryDetails.h"
 
+#include "history/ElidedLabel.h"
 #include "history/HistoryTableModel.h"
 
 #include <QFormLayout>
-#include <QLabel>
 
 namespace {
 
@@ -21,7 +21,7 @@ HistoryDetails::HistoryDetails(QWidget* parent) : QWidget(parent)
     form->setContentsMargins(4, 4, 4, 4);
     form->setVerticalSpacing(2);
     for (const char* caption : kCaptions) {
-        auto* value = new QLabel(this);
+        auto* value = new ElidedLabel(this);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         value->setObjectName(QString::fromUtf8(caption));
         form->addRow(QString::fromUtf8(caption) + u':', value);
@@ -48,19 +48,19 @@ void HistoryDetails::showTightening(const Tightening& t)
                                     QString::number(t.trace.size() / 4),
                                     t.id.toString(QUuid::WithoutBraces)};
     for (int i = 0; i < kFields; ++i)
-        m_values[i]->setText(texts[i]);
+        m_values[i]->setStoredText(texts[i]);
 }
 
 void HistoryDetails::clear()
 {
-    for (QLabel* l : m_values)
-        l->clear();
+    for (ElidedLabel* l : m_values)
+        l->clearText();
 }
 
 QString HistoryDetails::value(const QString& caption) const
 {
     for (int i = 0; i < kFields; ++i)
         if (caption == QString::fromUtf8(kCaptions[i]))
-            return m_values[i]->text();
+            return m_values[i]->fullText();
     return {};
 }

@@ -4,10 +4,10 @@
 
 #include <QWidget>
 
-class QLabel;
+class ElidedLabel;
 
 // Everything stored with the selected tightening, one captioned line each, so its context can be read
-// beside its trace.
+// beside its trace. Texts as stored, made visible and cut to the panel's width; whole in the tooltip.
 class HistoryDetails : public QWidget
 {
     Q_OBJECT
@@ -17,9 +17,9 @@ public:
 
     void showTightening(const Tightening& t);
     void clear();
-    // The text beside a caption ("Датчик"), for whoever reads the panel back.
+    // The text beside a caption ("Датчик") with room for all of it, for whoever reads the panel back.
     QString value(const QString& caption) const;
 
 private:
-    QList<QLabel*> m_values;
+    QList<ElidedLabel*> m_values;
 };

@@ -1,6 +1,7 @@
 #include "history/HistoryTableModel.h"
 
 #include "common/Errors.h"
+#include "history/IdentifierText.h"
 
 #include <QBrush>
 #include <QColor>
@@ -76,6 +77,24 @@ QString HistoryTableModel::unitText(bool edizmNm)
     return edizmNm ? QStringLiteral("Нм") : QStringLiteral("кгсм");
 }
 
+const QString* HistoryTableModel::storedText(const Tightening& t, Column column)
+{
+    switch (column) {
+    case Station:
+        return &t.stationName;
+    case Sensor:
+        return &t.sensorSerial;
+    case Peak:
+        return &t.peakText;
+    case LoBorder:
+        return &t.loBorder;
+    case HiBorder:
+        return &t.hiBorder;
+    default:
+        return nullptr;
+    }
+}
+
 int HistoryTableModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
@@ -97,23 +116,24 @@ QVariant HistoryTableModel::data(const QModelIndex& index, int role) const
     }
     if (role == Qt::TextAlignmentRole && index.column() >= Peak && index.column() <= HiBorder)
         return int(Qt::AlignRight | Qt::AlignVCenter);
+    if (role == Qt::ToolTipRole) {
+        const QString* stored = storedText(t, Column(index.column()));
+        return stored ? identifierTooltip(*stored) : QVariant();
+    }
     if (role != Qt::DisplayRole)
         return {};
+    if (const QString* stored = storedText(t, Column(index.column())))
+        return shownIdentifier(*stored);
     switch (Column(index.column())) {
     case Moment:
         return momentText(t.moment);
-    case Station:
-        return t.stationName;
-    case Sensor:
-        return t.sensorSerial;
     case Unit:
         return unitText(t.edizmNm);
+    case Station:
+    case Sensor:
     case Peak:
-        return t.peakText;
     case LoBorder:
-        return t.loBorder;
     case HiBorder:
-        return t.hiBorder;
     case Verdict:
         return verdictText(t.verdict);
     case ColumnCount:

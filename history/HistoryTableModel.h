@@ -6,7 +6,8 @@
 #include <functional>
 
 // The archive's table: the filtered tightenings newest first, a page at a time as the view scrolls down
-// to the end of what it has. Rows keep no trace; the selected one is fetched whole.
+// to the end of what it has. Rows keep no trace; the selected one is fetched whole. Stored texts are
+// shown made visible and cut short, whole in their tooltips.
 class HistoryTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -38,6 +39,9 @@ public:
     void fetchMore(const QModelIndex& parent) override;
 
 private:
+    // The column's text as stored, which the table shows through IdentifierText; null for the others.
+    static const QString* storedText(const Tightening& t, Column column);
+
     HistoryQuery& m_query;
     std::function<void(const QString&)> m_onError;
     HistoryFilter m_filter;

@@ -7,6 +7,7 @@
 #include "history/HistoryJournal.h"
 #include "history/HistoryStatistics.h"
 #include "history/HistoryTableModel.h"
+#include "history/IdentifierText.h"
 #include "history/WrenchChecksPage.h"
 #include "station/Station.h"
 
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabWidget>
@@ -26,38 +28,55 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+namespace {
+
+// A station name or sensor serial in a filter's list, cut short: the list that drops down is as wide
+// as its widest item.
+constexpr int kFilterItemLength = 32;
+
+} // namespace
+
 HistoryWindow::HistoryWindow(const QString& storeFileName, Station& station, Prompts& prompts,
                              QWidget* parent)
-    : QWidget(parent, Qt::Window), m_station(station), m_prompts(prompts), m_query(storeFileName),
+    : QWidget(parent, Qt::Window), m_station(station), m_prompts(prompts.forWindow(this)),
+      m_query(storeFileName),
       m_model(new HistoryTableModel(
-          m_query, [this](const QString& message) { m_prompts.error(message); }, this))
+          m_query, [this](const QString& message) { m_prompts->error(message); }, this))
 {
     setObjectName(QStringLiteral("HistoryWindow"));
     setWindowTitle(QStringLiteral("Архив измерений"));
-    buildControls();
+    buildControls(prompts);
 
     CsvDialog.title = QStringLiteral("Экспорт архива в файл CSV");
     CsvDialog.defaultSuffix = QStringLiteral("csv");
     CsvDialog.filters = {QStringLiteral("Файлы CSV (*.csv)"), QStringLiteral("Все файлы (*)")};
 
     const auto guard = [this](void (HistoryWindow::*f)()) {
-        return [this, f] { guarded(m_prompts, [&] { (this->*f)(); }); };
+        return [this, f] { guarded(*m_prompts, [&] { (this->*f)(); }); };
     };
     connect(edFrom, &QDateEdit::dateChanged, this, guard(&HistoryWindow::refresh));
     connect(edTo, &QDateEdit::dateChanged, this, guard(&HistoryWindow::refresh));
-    for (QComboBox* box : {cbStation, cbSensor})
+    for (QComboBox* box : {cbStation, cbSensor}) {
         connect(box, &QComboBox::currentIndexChanged, this, guard(&HistoryWindow::applyFilter));
+        connect(box, &QComboBox::currentIndexChanged, box,
+                [box] { box->setToolTip(box->currentData(Qt::ToolTipRole).toString()); });
+    }
     for (QCheckBox* box : cbVerdict)
         connect(box, &QCheckBox::toggled, this, guard(&HistoryWindow::applyFilter));
-    connect(vwRows->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            guard(&HistoryWindow::showSelected));
+    QItemSelectionModel* selection = vwRows->selectionModel();
+    connect(selection, &QItemSelectionModel::currentRowChanged, this, guard(&HistoryWindow::showSelected));
+    connect(selection, &QItemSelectionModel::selectionChanged, this, &HistoryWindow::showChosen);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { rowsFetched(first, last); });
+    connect(bbClearSelection, &QPushButton::clicked, selection, &QItemSelectionModel::clearSelection);
+    connect(lbNewRows, &QLabel::linkActivated, this, guard(&HistoryWindow::refresh));
     connect(bbOpenJournal, &QPushButton::clicked, this, guard(&HistoryWindow::openAsJournal));
     connect(bbExportCsv, &QPushButton::clicked, this, guard(&HistoryWindow::exportCsv));
 }
 
 HistoryWindow::~HistoryWindow() = default;
 
-void HistoryWindow::buildControls()
+QWidget* HistoryWindow::buildFilters()
 {
     const QDate today = QDate::currentDate();
     edFrom = new QDateEdit(today, this);
@@ -71,28 +90,42 @@ void HistoryWindow::buildControls()
     cbStation = new QComboBox(this);
     cbSensor = new QComboBox(this);
     for (QComboBox* box : {cbStation, cbSensor}) {
-        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-        box->setMinimumContentsLength(12);
+        // As wide as a usual name, whatever is stored: the list that drops down is as wide as its items.
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(16);
     }
+    auto* filters = new QWidget(this);
+    auto* lines = new QVBoxLayout(filters);
+    lines->setContentsMargins(0, 0, 0, 0);
+    auto* period = new QHBoxLayout;
+    period->addWidget(new QLabel(QStringLiteral("Период с"), this));
+    period->addWidget(edFrom);
+    period->addWidget(new QLabel(QStringLiteral("по"), this));
+    period->addWidget(edTo);
+    period->addSpacing(12);
+    period->addWidget(new QLabel(QStringLiteral("Пост"), this));
+    period->addWidget(cbStation);
+    period->addWidget(new QLabel(QStringLiteral("Датчик"), this));
+    period->addWidget(cbSensor);
+    period->addStretch(1);
+    // The verdicts on a line of their own: beside the period and the lists they made the window wider
+    // than a 1024-pixel screen.
     const char* const verdicts[4] = {"Ниже допуска", "В допуске", "Выше допуска", "Без оценки"};
-    auto* filters = new QHBoxLayout;
-    filters->addWidget(new QLabel(QStringLiteral("Период с"), this));
-    filters->addWidget(edFrom);
-    filters->addWidget(new QLabel(QStringLiteral("по"), this));
-    filters->addWidget(edTo);
-    filters->addSpacing(12);
-    filters->addWidget(new QLabel(QStringLiteral("Пост"), this));
-    filters->addWidget(cbStation);
-    filters->addWidget(new QLabel(QStringLiteral("Датчик"), this));
-    filters->addWidget(cbSensor);
-    filters->addSpacing(12);
+    auto* judged = new QHBoxLayout;
+    judged->addWidget(new QLabel(QStringLiteral("Оценка"), this));
     for (int i = 0; i < 4; ++i) {
         cbVerdict[i] = new QCheckBox(QString::fromUtf8(verdicts[i]), this);
         cbVerdict[i]->setChecked(true);
-        filters->addWidget(cbVerdict[i]);
+        judged->addWidget(cbVerdict[i]);
     }
-    filters->addStretch(1);
+    judged->addStretch(1);
+    lines->addLayout(period);
+    lines->addLayout(judged);
+    return filters;
+}
 
+QWidget* HistoryWindow::buildList()
+{
     vwRows = new QTableView(this);
     vwRows->setObjectName(QStringLiteral("vwRows"));
     vwRows->setModel(m_model);
@@ -109,19 +142,59 @@ void HistoryWindow::buildControls()
     const QString widest = HistoryTableModel::momentText(QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)));
     vwRows->setColumnWidth(HistoryTableModel::Moment, vwRows->fontMetrics().horizontalAdvance(widest) + 16);
 
-    FrmTrk = new TFrmTrk(m_prompts, this);
+    lbChosen = new QLabel(this);
+    lbChosen->setObjectName(QStringLiteral("lbChosen"));
+    bbClearSelection = new QPushButton(QStringLiteral("Снять выбор"), this);
+    bbClearSelection->setToolTip(
+        QStringLiteral("Снять выбор строк: кнопки снова действуют на все отобранные"));
+    bbClearSelection->setEnabled(false);
+    lbNewRows = new QLabel(QStringLiteral("Есть новые записи: <a href=\"refresh\">обновить</a>"), this);
+    lbNewRows->setObjectName(QStringLiteral("lbNewRows"));
+    lbNewRows->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    lbNewRows->setToolTip(QStringLiteral("После открытия списка в архив записаны новые затяжки"));
+    lbNewRows->hide();
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(lbChosen);
+    line->addWidget(bbClearSelection);
+    line->addStretch(1);
+    line->addWidget(lbNewRows);
+
+    auto* list = new QWidget(this);
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(vwRows, 1);
+    column->addLayout(line);
+    return list;
+}
+
+void HistoryWindow::buildControls(Prompts& appPrompts)
+{
+    QWidget* filters = buildFilters();
+    QWidget* list = buildList();
+
+    FrmTrk = new TFrmTrk(*m_prompts, this);
     FrmTrk->setObjectName(QStringLiteral("FrmTrk"));
     FrmTrk->setMinimumHeight(220);
     Details = new HistoryDetails(this);
+    // The context scrolls rather than setting the window's height.
+    auto* context = new QScrollArea(this);
+    context->setWidget(Details);
+    context->setWidgetResizable(true);
+    context->setFrameShape(QFrame::NoFrame);
+    context->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    context->setMinimumHeight(60);
     auto* right = new QSplitter(Qt::Vertical, this);
     right->addWidget(FrmTrk);
-    right->addWidget(Details);
+    right->addWidget(context);
     right->setStretchFactor(0, 1);
+    right->setChildrenCollapsible(false);
     auto* split = new QSplitter(Qt::Horizontal, this);
-    split->addWidget(vwRows);
+    split->addWidget(list);
     split->addWidget(right);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
+    split->setChildrenCollapsible(false);
 
     lbCounts = new QLabel(this);
     lbCapability = new QLabel(this);
@@ -143,10 +216,10 @@ void HistoryWindow::buildControls()
 
     auto* tightenings = new QWidget(this);
     auto* page = new QVBoxLayout(tightenings);
-    page->addLayout(filters);
+    page->addWidget(filters);
     page->addWidget(split, 1);
     page->addLayout(bottom);
-    Checks = new WrenchChecksPage(m_query, m_prompts, this);
+    Checks = new WrenchChecksPage(m_query, appPrompts, this);
     pcPages = new QTabWidget(this);
     pcPages->addTab(tightenings, QStringLiteral("Затяжки"));
     pcPages->addTab(Checks, QStringLiteral("Проверки инструмента"));
@@ -172,15 +245,33 @@ void HistoryWindow::showArchive()
     show();
     raise();
     activateWindow();
-    guarded(m_prompts, [this] {
+    guarded(*m_prompts, [this] {
         refresh();
         Checks->refresh();
     });
+    // The keyboard starts in the list: arrows walk the rows, Ctrl+A chooses the whole filter.
+    if (pcPages->currentIndex() == 0)
+        vwRows->setFocus();
 }
 
 void HistoryWindow::refreshChecks()
 {
-    guarded(m_prompts, [this] { Checks->refresh(); });
+    guarded(*m_prompts, [this] { Checks->refresh(); });
+}
+
+void HistoryWindow::tighteningStored()
+{
+    if (!isVisible() || lbNewRows->isVisible())
+        return;
+    HistoryFilter newer = m_model->filter();
+    newer.storedAfter = newer.listedUpTo;
+    newer.listedUpTo = 0;
+    try {
+        if (m_query.count(newer) > 0)
+            lbNewRows->show();
+    } catch (const std::exception&) {
+        // Nobody asked for this look: a box here would come at every tightening stored.
+    }
 }
 
 void HistoryWindow::fillCombo(QComboBox* box, const QStringList& items)
@@ -190,10 +281,14 @@ void HistoryWindow::fillCombo(QComboBox* box, const QStringList& items)
     const QSignalBlocker block(box);
     box->clear();
     box->addItem(QStringLiteral("Все"), QString());
-    for (const QString& item : items)
-        if (!item.isEmpty())
-            box->addItem(item, item);
+    for (const QString& item : items) {
+        if (item.isEmpty())
+            continue;
+        box->addItem(shownIdentifier(item, kFilterItemLength), item);
+        box->setItemData(box->count() - 1, identifierTooltip(item), Qt::ToolTipRole);
+    }
     box->setCurrentIndex(std::max(0, box->findData(current)));
+    box->setToolTip(box->currentData(Qt::ToolTipRole).toString());
 }
 
 void HistoryWindow::refresh()
@@ -206,15 +301,22 @@ void HistoryWindow::refresh()
 
 void HistoryWindow::applyFilter()
 {
-    const HistoryFilter f = filter();
+    HistoryFilter f = filter();
+    // What is stored from now on is not in this list.
+    f.listedUpTo = m_query.newestRow();
     const HistorySummary summary = m_query.summary(f);
     m_model->setFilter(f);
+    m_listed = summary.total();
+    lbNewRows->hide();
     lbCounts->setText(countsText(summary));
     lbCapability->setText(capabilityText(summary));
+    // The newest row is shown, not selected: the buttons act on the whole filter until the operator
+    // selects rows.
     if (m_model->rowCount() > 0)
-        vwRows->setCurrentIndex(m_model->index(0, 0));
+        vwRows->selectionModel()->setCurrentIndex(m_model->index(0, 0), QItemSelectionModel::NoUpdate);
     else
         showSelected();
+    showChosen();
 }
 
 void HistoryWindow::showSelected()
@@ -233,14 +335,39 @@ void HistoryWindow::showSelected()
     Details->showTightening(*t);
 }
 
+bool HistoryWindow::wholeFilterChosen() const
+{
+    const qsizetype selected = vwRows->selectionModel()->selectedRows().size();
+    return selected == 0 || selected == m_model->rowCount();
+}
+
+void HistoryWindow::showChosen()
+{
+    const bool whole = wholeFilterChosen();
+    lbChosen->setText(
+        whole ? QStringLiteral("Все отобранные: %1").arg(m_listed)
+              : QStringLiteral("Выбранные: %1").arg(vwRows->selectionModel()->selectedRows().size()));
+    bbClearSelection->setEnabled(vwRows->selectionModel()->hasSelection());
+}
+
+void HistoryWindow::rowsFetched(int first, int last)
+{
+    // Every row was selected (Ctrl+A): the whole filter, so the rows fetched since are selected too.
+    if (first > 0 && vwRows->selectionModel()->selectedRows().size() == first)
+        vwRows->selectionModel()->select(QItemSelection(m_model->index(first, 0), m_model->index(last, 0)),
+                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    showChosen();
+}
+
 QList<Tightening> HistoryWindow::chosen()
 {
     QList<Tightening> rows;
-    QModelIndexList selected = vwRows->selectionModel()->selectedRows();
-    if (selected.isEmpty()) {
+    if (wholeFilterChosen()) {
+        // The filter as it was listed, the rows not fetched yet included.
         m_query.forEachRow(m_model->filter(), [&](const Tightening& t) { rows.append(t); });
         return rows;
     }
+    QModelIndexList selected = vwRows->selectionModel()->selectedRows();
     // Oldest first, as the journal and the file list them.
     std::sort(selected.begin(), selected.end(),
               [](const QModelIndex& a, const QModelIndex& b) { return a.row() > b.row(); });
@@ -259,8 +386,12 @@ QString HistoryWindow::periodText() const
 
 void HistoryWindow::openAsJournal()
 {
-    const JournalFileContents journal = journalOfTightenings(chosen());
+    QList<Tightening> leftOut;
+    const JournalFileContents journal = journalOfTightenings(chosen(), &leftOut);
     m_station.showJournal(journal, QStringLiteral("Архив измерений ") + periodText());
+    // Said here, over the window that was asked, before the station's window comes up with the journal.
+    if (!leftOut.isEmpty())
+        m_prompts->warning(leftOutText(leftOut));
     emit journalOpened();
 }
 
@@ -268,18 +399,18 @@ void HistoryWindow::exportCsv()
 {
     const QList<Tightening> rows = chosen();
     if (rows.isEmpty()) {
-        m_prompts.warning(QStringLiteral("Для экспорта нет данных"));
+        m_prompts->warning(QStringLiteral("Для экспорта нет данных"));
         return;
     }
     FileDialogSpec dialog = CsvDialog;
     dialog.fileName =
         QStringLiteral("Архив_%1.csv").arg(edFrom->date().toString(QStringLiteral("yyyy-MM-dd")));
-    const QString fileName = m_prompts.askSaveFileName(dialog);
+    const QString fileName = m_prompts->askSaveFileName(dialog);
     if (fileName.isEmpty())
         return;
     HistoryCsv csv;
     for (const Tightening& t : rows)
         csv.append(t);
     csv.write(fileName);
-    m_prompts.information(QStringLiteral("Затяжек записано: %1, файл: %2").arg(csv.rows()).arg(fileName));
+    m_prompts->information(QStringLiteral("Затяжек записано: %1, файл: %2").arg(csv.rows()).arg(fileName));
 }

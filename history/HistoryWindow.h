@@ -4,6 +4,7 @@
 #include "results/HistoryQuery.h"
 
 #include <QWidget>
+#include <memory>
 
 class HistoryDetails;
 class HistoryTableModel;
@@ -19,11 +20,14 @@ class TFrmTrk;
 class WrenchChecksPage;
 
 // "Архив измерений", two pages. "Затяжки": the tightenings kept in the results store, filtered by period,
-// station, sensor and verdict; the selected one's trace and context; the counts and capability of the
-// filtered set; the selection opened in the station's loaded-journal view or written to a CSV file. Those
-// two act on the selected rows, or on every filtered row when none is selected. "Проверки инструмента":
-// the wrench checks (WrenchChecksPage). Reads the store on a read-only connection of its own; every error
-// is shown through the prompts.
+// station, sensor and verdict; the current one's trace and context; the counts and capability of the
+// filtered set; rows opened in the station's loaded-journal view or written to a CSV file. The list is
+// the store as it was when listed: what is stored later is announced under the list and taken in when
+// the operator asks, and the buttons never act on rows the list does not show. They act on every row of
+// the filter, fetched into the list or not, unless the operator has selected rows; selecting every row
+// (Ctrl+A) means the whole filter again. The line under the list says which. "Проверки инструмента":
+// the wrench checks (WrenchChecksPage). Reads the store on a read-only connection of its own; every
+// error is shown in a box of this window's own.
 class HistoryWindow : public QWidget
 {
     Q_OBJECT
@@ -35,6 +39,10 @@ public:
 
     // Shows the window in front, read anew.
     void showArchive();
+    // A tightening was stored: announced under the list when the list's filter takes it in. Checked only
+    // while the window is up (opening reads anew), and silent when the store cannot be read just now:
+    // the next refresh says so.
+    void tighteningStored();
     // Reads the wrench checks anew (a check was stored); an error is shown, never thrown.
     void refreshChecks();
     HistoryFilter filter() const;
@@ -53,6 +61,11 @@ public:
     HistoryDetails* Details;
     QLabel* lbCounts;
     QLabel* lbCapability;
+    // "Все отобранные: 300" or "Выбранные: 12": the rows the buttons act on.
+    QLabel* lbChosen;
+    QPushButton* bbClearSelection;
+    // "Есть новые записи: обновить", while the store holds rows the list does not show.
+    QLabel* lbNewRows;
     QPushButton* bbOpenJournal;
     QPushButton* bbExportCsv;
     FileDialogSpec CsvDialog;
@@ -70,13 +83,21 @@ public slots:
     void exportCsv();
 
 private:
-    void buildControls();
+    void buildControls(Prompts& appPrompts);
+    QWidget* buildFilters();
+    QWidget* buildList();
     void fillCombo(QComboBox* box, const QStringList& items);
+    // Whether the buttons act on the whole filter: nothing selected, or every row.
+    bool wholeFilterChosen() const;
+    void showChosen();
+    void rowsFetched(int first, int last);
     QList<Tightening> chosen();
     QString periodText() const;
 
     Station& m_station;
-    Prompts& m_prompts;
+    std::unique_ptr<Prompts> m_prompts;
     HistoryQuery m_query;
     HistoryTableModel* m_model;
+    // The rows the list shows: the filter's count when it was listed.
+    qint64 m_listed = 0;
 };

@@ -3,6 +3,7 @@
 #include "common/Colors.h"
 #include "common/NumberText.h"
 #include "history/HistoryTableModel.h"
+#include "history/IdentifierText.h"
 
 #include <QBrush>
 #include <QHash>
@@ -103,13 +104,20 @@ QVariant WrenchCheckTableModel::data(const QModelIndex& index, int role) const
             return QBrush(toQColor(clRed));
         return {};
     }
-    if (role == Qt::ToolTipRole && index.column() == Tool && !c.toolModel.isEmpty())
-        return c.toolModel;
+    if (role == Qt::ToolTipRole) {
+        if (index.column() == Tool && !c.toolModel.isEmpty())
+            return identifierTooltip(c.toolModel);
+        if (index.column() == Serial)
+            return identifierTooltip(c.toolSerial);
+        if (index.column() == Operator)
+            return identifierTooltip(c.operatorName);
+        return {};
+    }
     if (role != Qt::DisplayRole)
         return {};
     switch (Column(index.column())) {
     case Serial:
-        return c.toolSerial;
+        return shownIdentifier(c.toolSerial);
     case Tool:
         return toolText(c);
     case Range:
@@ -117,7 +125,7 @@ QVariant WrenchCheckTableModel::data(const QModelIndex& index, int role) const
     case Moment:
         return HistoryTableModel::momentText(c.moment);
     case Operator:
-        return c.operatorName;
+        return shownIdentifier(c.operatorName);
     case Result:
         return resultText(c.passed);
     case Due:

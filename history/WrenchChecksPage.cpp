@@ -20,8 +20,8 @@
 #include <QVBoxLayout>
 
 WrenchChecksPage::WrenchChecksPage(HistoryQuery& query, Prompts& prompts, QWidget* parent)
-    : QWidget(parent), m_query(query), m_prompts(prompts), m_checks(new WrenchCheckTableModel(this)),
-      m_readings(new WrenchReadingTableModel(this))
+    : QWidget(parent), m_query(query), m_prompts(prompts.forWindow(this)),
+      m_checks(new WrenchCheckTableModel(this)), m_readings(new WrenchReadingTableModel(this))
 {
     setObjectName(QStringLiteral("WrenchChecksPage"));
     buildControls();
@@ -31,7 +31,7 @@ WrenchChecksPage::WrenchChecksPage(HistoryQuery& query, Prompts& prompts, QWidge
     CertificateDialog.filters = {QStringLiteral("PDF (*.pdf)")};
 
     const auto guard = [this](void (WrenchChecksPage::*f)()) {
-        return [this, f] { guarded(m_prompts, [&] { (this->*f)(); }); };
+        return [this, f] { guarded(*m_prompts, [&] { (this->*f)(); }); };
     };
     connect(edSerial, &QLineEdit::textChanged, this, guard(&WrenchChecksPage::refresh));
     connect(vwChecks->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -137,12 +137,12 @@ void WrenchChecksPage::saveCertificate()
     const WrenchCheckRecord check = m_checks->check(current.row());
     const QByteArray pdf = m_query.certificate(check.id);
     if (pdf.isEmpty()) {
-        m_prompts.warning(QStringLiteral("Сертификат этой проверки не сохранён"));
+        m_prompts->warning(QStringLiteral("Сертификат этой проверки не сохранён"));
         return;
     }
     FileDialogSpec dialog = CertificateDialog;
     dialog.fileName = wrench::certificateFileName(check);
-    const QString fileName = m_prompts.askSaveFileName(dialog);
+    const QString fileName = m_prompts->askSaveFileName(dialog);
     if (fileName.isEmpty())
         return;
     writeWholeFile(fileName, pdf);

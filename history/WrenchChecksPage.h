@@ -4,6 +4,7 @@
 #include "results/WrenchCheckRecord.h"
 
 #include <QWidget>
+#include <memory>
 
 class HistoryQuery;
 class QLineEdit;
@@ -15,7 +16,7 @@ class WrenchReadingTableModel;
 // The archive's page of wrench checks: the checks of the tools whose serial number contains what is
 // typed in "Заводской номер:", overdue tools in red; the selected check's readings below; its stored
 // certificate saved as a PDF file. Reads through the archive window's query; errors escape the
-// handlers, which controls reach through guarded().
+// handlers, which controls reach through guarded(). Its boxes are its own (Prompts::forWindow).
 class WrenchChecksPage : public QWidget
 {
     Q_OBJECT
@@ -46,7 +47,7 @@ private:
     void buildControls();
 
     HistoryQuery& m_query;
-    Prompts& m_prompts;
+    std::unique_ptr<Prompts> m_prompts;
     WrenchCheckTableModel* m_checks;
     WrenchReadingTableModel* m_readings;
 };

@@ -40,6 +40,10 @@ Condition conditionOf(const HistoryFilter& f, bool periodOnly = false)
         c.add("moment_utc_ms >= ?", f.from.toMSecsSinceEpoch());
     if (f.to.isValid())
         c.add("moment_utc_ms < ?", f.to.toMSecsSinceEpoch());
+    if (f.listedUpTo > 0)
+        c.add("rowid <= ?", f.listedUpTo);
+    if (f.storedAfter > 0)
+        c.add("rowid > ?", f.storedAfter);
     if (periodOnly)
         return c;
     if (!f.stationName.isEmpty())
@@ -238,6 +242,24 @@ HistorySummary HistoryQuery::summary(const HistoryFilter& filter)
     if (spread.next())
         s.squaredDeviations = spread.value(0).toDouble();
     return s;
+}
+
+qint64 HistoryQuery::count(const HistoryFilter& filter)
+{
+    if (!isAvailable())
+        return 0;
+    const Condition c = conditionOf(filter);
+    QSqlQuery q = run(m_connection, m_fileName,
+                      QStringLiteral("SELECT count(*) FROM tightening%1").arg(c.sql), c.values);
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+qint64 HistoryQuery::newestRow()
+{
+    if (!isAvailable())
+        return 0;
+    QSqlQuery q = run(m_connection, m_fileName, QStringLiteral("SELECT max(rowid) FROM tightening"), {});
+    return q.next() ? q.value(0).toLongLong() : 0;
 }
 
 void HistoryQuery::forEachRow(const HistoryFilter& filter,

@@ -22,6 +22,11 @@ struct HistoryFilter
     QString sensorSerial;
     // One bit per verdict shown: 1 << int(Tightening::Verdict).
     unsigned verdicts = kAllVerdicts;
+    // Only the rows stored up to this one, by the store's row number (HistoryQuery::newestRow()): the
+    // set as it was when listed, however many were stored since. 0: every row.
+    qint64 listedUpTo = 0;
+    // Only the rows stored after this one; 0: every row.
+    qint64 storedAfter = 0;
 
     static constexpr unsigned kAllVerdicts = 0xF;
     bool shows(Tightening::Verdict v) const { return (verdicts >> int(v)) & 1U; }
@@ -82,6 +87,10 @@ public:
     QList<HistoryRow> page(const HistoryFilter& filter, const std::optional<HistoryRow>& after = std::nullopt,
                            int size = kPageSize);
     HistorySummary summary(const HistoryFilter& filter);
+    qint64 count(const HistoryFilter& filter);
+    // The row number of the tightening stored last, 0 when none is: rows are numbered as they are
+    // stored, never again.
+    qint64 newestRow();
     // Every filtered row oldest first, one at a time, without traces.
     void forEachRow(const HistoryFilter& filter, const std::function<void(const Tightening&)>& visit);
     // One tightening with its trace.

@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "tests/app/TestApplication.h"
+#include "tests/app/TestArchiveWindows.h"
 #include "tests/app/TestMainWindow.h"
 #include "tests/app/TestSupervision.h"
 #include "tests/app/TestWindowPlacement.h"
@@ -11,5 +12,6 @@ int main(int argc, char** argv)
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
         qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" ZETRA_TEST_SCREEN);
     ZetraApplication app(argc, argv);
-    return runTestClasses<TestApplication, TestSupervision, TestWindowPlacement, TestMainWindow>(argc, argv);
+    return runTestClasses<TestApplication, TestSupervision, TestWindowPlacement, TestMainWindow,
+                          TestArchiveWindows>(argc, argv);
 }
