@@ -4,13 +4,14 @@
 #include "history/HistoryTableModel.h"
 
 #include <QFormLayout>
+#include <QStringList>
 
 namespace {
 
 const char* const kCaptions[] = {
-    "Момент",    "Пост",   "Компьютер",      "Датчик",         "Номинал, Нм",     "Знаков после запятой",
-    "Единица",   "Резьба", "Пиковый момент", "Нижняя граница", "Верхняя граница", "Порог",
-    "Пауза, мс", "Оценка", "Точек трека",    "Идентификатор"};
+    "Момент",    "Пост",   "Компьютер",          "Датчик",         "Номинал, Нм",     "Знаков после запятой",
+    "Единица",   "Резьба", "Пиковый момент",     "Нижняя граница", "Верхняя граница", "Порог",
+    "Пауза, мс", "Оценка", "Исправление границ", "Точек трека",    "Идентификатор"};
 constexpr int kFields = int(std::size(kCaptions));
 
 } // namespace
@@ -29,8 +30,14 @@ HistoryDetails::HistoryDetails(QWidget* parent) : QWidget(parent)
     }
 }
 
-void HistoryDetails::showTightening(const Tightening& t)
+void HistoryDetails::showTightening(const Tightening& t, const QList<StoredLimitsCorrection>& corrections)
 {
+    // What the tightening held before each correction, so the verdict it was first given stays readable.
+    QStringList corrected;
+    for (const StoredLimitsCorrection& c : corrections)
+        corrected << QStringLiteral("%1: было %2 – %3, «%4»")
+                         .arg(HistoryTableModel::momentText(c.moment), c.oldLoBorder, c.oldHiBorder,
+                              HistoryTableModel::verdictText(Tightening::Verdict(c.oldVerdict)));
     const QString texts[kFields] = {HistoryTableModel::momentText(t.moment),
                                     t.stationName,
                                     t.stationHost,
@@ -45,6 +52,7 @@ void HistoryDetails::showTightening(const Tightening& t)
                                     t.fxBorder,
                                     t.fxPause,
                                     HistoryTableModel::verdictText(t.verdict),
+                                    corrected.join(QStringLiteral("; ")),
                                     QString::number(t.trace.size() / 4),
                                     t.id.toString(QUuid::WithoutBraces)};
     for (int i = 0; i < kFields; ++i)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "results/LimitsCorrection.h"
 #include "results/Tightening.h"
 
 #include <QWidget>
@@ -15,7 +16,8 @@ class HistoryDetails : public QWidget
 public:
     explicit HistoryDetails(QWidget* parent = nullptr);
 
-    void showTightening(const Tightening& t);
+    // With the corrections of its limits, oldest first (a journal's limits typed wrongly, corrected later).
+    void showTightening(const Tightening& t, const QList<StoredLimitsCorrection>& corrections = {});
     void clear();
     // The text beside a caption ("Датчик") with room for all of it, for whoever reads the panel back.
     QString value(const QString& caption) const;

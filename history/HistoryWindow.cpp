@@ -332,7 +332,7 @@ void HistoryWindow::showSelected()
     }
     FrmTrk->setValueAxisTitle(QStringLiteral("Момент, ") + HistoryTableModel::unitText(t->edizmNm));
     FrmTrk->PDrawGraph(t->trace, t->threadDir);
-    Details->showTightening(*t);
+    Details->showTightening(*t, m_query.limitCorrections(t->id));
 }
 
 bool HistoryWindow::wholeFilterChosen() const

@@ -289,6 +289,30 @@ std::optional<Tightening> HistoryQuery::tightening(const QUuid& id)
     return decodeTighteningRow(q, 0, true, m_fileName);
 }
 
+QList<StoredLimitsCorrection> HistoryQuery::limitCorrections(const QUuid& id)
+{
+    QList<StoredLimitsCorrection> out;
+    if (!isAvailable())
+        return out;
+    // A store the writer has not yet brought up to the corrections' schema has none.
+    QSqlQuery has = run(m_connection, m_fileName,
+                        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = "
+                                       "'limit_correction'"),
+                        {});
+    if (!has.next() || has.value(0).toInt() == 0)
+        return out;
+    QSqlQuery q =
+        run(m_connection, m_fileName,
+            QStringLiteral("SELECT moment_utc_ms, lo_border, hi_border, old_lo_border, old_hi_border,"
+                           " old_verdict FROM limit_correction WHERE tightening_id = ?"
+                           " ORDER BY moment_utc_ms"),
+            {id.toString(QUuid::WithoutBraces)});
+    while (q.next())
+        out.append({QDateTime::fromMSecsSinceEpoch(q.value(0).toLongLong(), Qt::UTC), q.value(1).toString(),
+                    q.value(2).toString(), q.value(3).toString(), q.value(4).toString(), q.value(5).toInt()});
+    return out;
+}
+
 namespace {
 
 // A store the writer has not yet brought up to the checks' schema has no checks yet.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "results/LimitsCorrection.h"
 #include "results/Tightening.h"
 #include "results/WrenchCheckRecord.h"
 
@@ -95,6 +96,8 @@ public:
     void forEachRow(const HistoryFilter& filter, const std::function<void(const Tightening&)>& visit);
     // One tightening with its trace.
     std::optional<Tightening> tightening(const QUuid& id);
+    // The corrections of that tightening's limits, oldest first; none in a store of an older schema.
+    QList<StoredLimitsCorrection> limitCorrections(const QUuid& id);
 
     // Wrench checks of the tools whose serial number contains `serial` (every check when empty), by
     // serial number and newest first within one; with their readings, without certificates.

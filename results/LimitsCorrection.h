@@ -14,3 +14,16 @@ struct LimitsCorrection
     QString hiBorder;
     QDateTime moment;
 };
+
+// One correction as the store keeps it beside a tightening: when, the limits it set, and what the
+// tightening held before it.
+struct StoredLimitsCorrection
+{
+    QDateTime moment;
+    QString loBorder;
+    QString hiBorder;
+    QString oldLoBorder;
+    QString oldHiBorder;
+    // A Tightening::Verdict.
+    int oldVerdict = 0;
+};

@@ -92,6 +92,24 @@ class TestHistoryWindow : public QObject
     }
 
 private slots:
+    // A tightening whose journal's limits were corrected shows the verdict it has now, filters by it,
+    // and says what it was before, so the archive and the station's journal never disagree silently.
+    void correctedLimitsShown()
+    {
+        Rig rig;
+        const Tightening t = rig.store.add(36.67, HistoryFixture::at(9));
+        rig.store.store.correctLimits(
+            {{t.id}, QStringLiteral("25"), QStringLiteral("35"), QDateTime(HistoryFixture::at(11))});
+        rig.open();
+        QCOMPARE(rig.window->Details->value("Оценка"), QStringLiteral("выше допуска"));
+        QCOMPARE(rig.window->Details->value("Верхняя граница"), QStringLiteral("35"));
+        QCOMPARE(rig.window->Details->value("Исправление границ"),
+                 HistoryTableModel::momentText(HistoryFixture::at(11)) +
+                     QStringLiteral(": было 20 – 40, «в допуске»"));
+        rig.window->cbVerdict[int(Tightening::Verdict::Above)]->setChecked(false);
+        QCOMPARE(rig.window->model().rowCount(), 0);
+    }
+
     void selectedRowShowsTraceAndContext()
     {
         Rig rig;
