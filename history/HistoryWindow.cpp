@@ -388,10 +388,17 @@ void HistoryWindow::openAsJournal()
 {
     QList<Tightening> leftOut;
     const JournalFileContents journal = journalOfTightenings(chosen(), &leftOut);
-    m_station.showJournal(journal, QStringLiteral("Архив измерений ") + periodText());
+    const QStringList held =
+        m_station.showJournal(journal, QStringLiteral("Архив измерений ") + periodText());
     // Said here, over the window that was asked, before the station's window comes up with the journal.
+    QStringList said;
     if (!leftOut.isEmpty())
-        m_prompts->warning(leftOutText(leftOut));
+        said << leftOutText(leftOut);
+    if (!held.isEmpty())
+        said << QStringLiteral("Границы вне допустимых пределов заменены (в архиве не изменены):\n") +
+                    held.join(u'\n');
+    if (!said.isEmpty())
+        m_prompts->warning(said.join(QStringLiteral("\n\n")));
     emit journalOpened();
 }
 

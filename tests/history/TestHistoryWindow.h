@@ -110,6 +110,26 @@ private slots:
         QCOMPARE(rig.window->model().rowCount(), 0);
     }
 
+    // A kgf·m row whose limit no kgf·m torque reaches opens with the limit held, and the archive says so.
+    void heldLimitsOfAnOpenedSelectionSaid()
+    {
+        Rig rig;
+        Tightening t = rig.store.add(30, HistoryFixture::at(9));
+        t.id = QUuid::createUuid();
+        t.edizmNm = false;
+        t.hiBorder = QStringLiteral("5000");
+        rig.store.put(t);
+        rig.open();
+        rig.select({0});
+        QCOMPARE(rig.opened(), 1);
+        QCOMPARE(rig.station.st->edHiBorder->text(), QStringLiteral("3341.478"));
+        const ScriptedPrompts::Shown said = rig.station.prompts.shown.last();
+        QCOMPARE(said.kind, QStringLiteral("warning"));
+        QVERIFY2(said.text.startsWith(QStringLiteral("Границы вне допустимых пределов заменены")),
+                 qPrintable(said.text));
+        QCOMPARE(said.window, rig.window.get());
+    }
+
     void selectedRowShowsTraceAndContext()
     {
         Rig rig;
