@@ -583,25 +583,16 @@ bool TFrmTst::settleLimitsChange()
     if (change == Station::LimitsChange::None)
         return true;
     if (change == Station::LimitsChange::Ask) {
-        const JournalModel& journal = m_station.journal();
-        int earlier = 0;
-        const JournalRow* newest = nullptr;
-        for (const JournalRow& row : journal.rows())
-            if (row.hasBand()) {
-                ++earlier;
-                newest = &row;
-            }
-        const QString unit = m_station.unitText();
+        const Station::Limits limits = m_station.journalLimits();
         const QString text =
             QStringLiteral(
-                "Границы допуска изменены: %1 – %2 %3.\nЗатяжки журнала (%4) измерены при границах "
-                "%5 – %6 %3.\n\n«Исправить границы журнала»: границы были введены неверно, все "
+                "Границы допуска изменены: %1 – %2 %3.\nВ журнале есть затяжки, измеренные при других "
+                "границах (%4).\n\n«Исправить границы журнала»: границы были введены неверно, все "
                 "затяжки журнала оцениваются по новым границам; исправление записывается в архив.\n"
                 "«Новая партия»: прежние затяжки сохраняют свою оценку, новые оцениваются по новым "
                 "границам.")
-                .arg(m_station.loBorder(), m_station.hiBorder(), unit)
-                .arg(earlier)
-                .arg(formatGeneral(newest->lo), formatGeneral(newest->hi));
+                .arg(m_station.loBorder(), m_station.hiBorder(), m_station.unitText(),
+                     otherBandRuns(m_station.journal().rows(), limits.lo, limits.hi));
         const int answer = m_prompts.askChoice(
             text, {QStringLiteral("Исправить границы журнала"), QStringLiteral("Новая партия")});
         if (answer < 0) {

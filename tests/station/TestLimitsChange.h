@@ -125,6 +125,7 @@ private slots:
         rig.f.prompts.choices = {answer};
         rig.enterLimits(QStringLiteral("25"), QStringLiteral("35"));
         QCOMPARE(rig.questions(), 1);
+        QVERIFY(rig.f.prompts.shown.last().text.contains(QStringLiteral("(строки 1–27: 20 – 40)")));
         QCOMPARE(rig.f.prompts.lastChoices,
                  (QStringList{QStringLiteral("Исправить границы журнала"), QStringLiteral("Новая партия")}));
         QCOMPARE(rig.f.st->edLoBorder->text() + "/" + rig.f.st->edHiBorder->text(), limits);
