@@ -139,6 +139,27 @@ private slots:
         QCOMPARE(rep.linePositions().size(), 3);
     }
 
+    // Equal rows have no spread, whatever rounding residue their mean leaves in the squares (1e-27 for
+    // thirty rows of 30.10): Cp and Cpk are undefined, as for one row.
+    void equalRowsHaveNoCapability_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::newRow("two equal rows") << QStringList(2, "12.5");
+        QTest::newRow("thirty rows of 30.10") << QStringList(30, "30.10");
+        QTest::newRow("three rows of 0.1") << QStringList(3, "0.1");
+    }
+    void equalRowsHaveNoCapability()
+    {
+        QFETCH(QStringList, values);
+        const LocaleScope c(QLocale::c());
+        ScriptedPrompts prompts;
+        TFrmRep rep(prompts);
+        rep.PDrawJournal(rows(values), 20, 40);
+        QCOMPARE(rep.Sigma, 0.0);
+        QCOMPARE(rep.Cp, -1.0);
+        QCOMPARE(rep.Cpk, -1.0);
+    }
+
     // Every line and every point stays in view: the range is their extent widened by 2 %, or by 1 when
     // it has no height.
     void rangeKeepsBandInView()

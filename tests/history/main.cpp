@@ -1,7 +1,9 @@
 #include "tests/history/TestHistoryCsv.h"
 #include "tests/history/TestHistoryQuery.h"
+#include "tests/history/TestHistoryStatistics.h"
 #include "tests/history/TestHistoryWindow.h"
 #include "tests/history/TestWrenchChecksPage.h"
 #include "tests/support/TestMain.h"
 
-ZETRA_TEST_MAIN(TestHistoryQuery, TestHistoryCsv, TestHistoryWindow, TestWrenchChecksPage)
+ZETRA_TEST_MAIN(TestHistoryQuery, TestHistoryStatistics, TestHistoryCsv, TestHistoryWindow,
+                TestWrenchChecksPage)
