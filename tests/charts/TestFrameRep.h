@@ -426,6 +426,45 @@ private slots:
         }
     }
 
+    // Rows and limits at the ends of the doubles (a store row edited by hand, a limit typed as 1e308):
+    // the chart paints, and whatever it places lies at coordinates a painter can take; Cp and Cpk are
+    // undefined where the spread overflows.
+    void extremeRowsStayPaintable_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<double>("lo");
+        QTest::addColumn<double>("hi");
+        QTest::addColumn<bool>("capability");
+        QTest::newRow("1e308 and -1e308")
+            << QStringList{"50", "1e308", "-1e308", "51"} << 20.0 << 40.0 << false;
+        QTest::newRow("1e300 and -1e300")
+            << QStringList{"50", "1e300", "-1e300", "51"} << 20.0 << 40.0 << false;
+        QTest::newRow("limits at the ends of the doubles")
+            << QStringList{"30", "31", "29"} << -1.7e308 << 1.7e308 << false;
+        QTest::newRow("one row far above") << QStringList{"30", "31", "1e100"} << 20.0 << 40.0 << true;
+    }
+    void extremeRowsStayPaintable()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(double, lo);
+        QFETCH(double, hi);
+        QFETCH(bool, capability);
+        const LocaleScope c(QLocale::c());
+        ScriptedPrompts prompts;
+        TFrmRep rep(prompts);
+        rep.resize(596, 469);
+        rep.show();
+        rep.PDrawJournal(rows(values), lo, hi);
+        QCoreApplication::processEvents();
+        QVERIFY(!rep.picture().isNull());
+        const QRectF paintable(-1e6, -1e6, 2e6, 2e6);
+        for (const QPointF& p : rep.linePoints())
+            QVERIFY2(paintable.contains(p), qPrintable(QStringLiteral("%1, %2").arg(p.x()).arg(p.y())));
+        for (const JournalLabel& label : rep.placedLabels())
+            QVERIFY(paintable.contains(label.box));
+        QCOMPARE(rep.Cp != -1, capability);
+    }
+
     // Each diamond sits on its point in its own colour, above the line.
     void diamondsOnTheirPoints()
     {
