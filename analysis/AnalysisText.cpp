@@ -9,20 +9,21 @@ namespace {
 const QString kNone = QStringLiteral("—");
 
 // Measured values and their spread: as many digits as a torque reading carries, no trailing zeros.
+// A range past the largest double is no figure either.
 QString measure(double v)
 {
-    return std::isnan(v) ? kNone : formatGeneral(v, 6);
+    return std::isfinite(v) ? formatGeneral(v, 6) : kNone;
 }
 
 // Capability indices with the three decimals the station's panel shows.
 QString index(double v)
 {
-    return std::isnan(v) ? kNone : formatFixed(v, 3);
+    return std::isfinite(v) ? formatFixed(v, 3) : kNone;
 }
 
 QString ppm(double v)
 {
-    return std::isnan(v) ? kNone : formatFixed(v, 1);
+    return std::isfinite(v) ? formatFixed(v, 1) : kNone;
 }
 
 QString count(int v, bool known)
@@ -57,10 +58,8 @@ QList<FigureRow> figureRows(const CapabilityAnalysis& a)
         {QStringLiteral("Ниже допуска"), count(a.below, judged)},
         {QStringLiteral("В допуске"), count(a.inside, judged)},
         {QStringLiteral("Выше допуска"), count(a.above, judged)},
-        {QStringLiteral("Cp (общий)"), index(a.cpOverall)},
-        {QStringLiteral("Cpk (общий)"), index(a.cpkOverall)},
-        {QStringLiteral("Cp (внутр.)"), index(a.cpWithin)},
-        {QStringLiteral("Cpk (внутр.)"), index(a.cpkWithin)},
+        {QStringLiteral("Cp"), index(a.cpWithin)},
+        {QStringLiteral("Cpk"), index(a.cpkWithin)},
         {QStringLiteral("Pp"), index(a.pp)},
         {QStringLiteral("Ppk"), index(a.ppk)},
         {QStringLiteral("PPM ниже"), ppm(a.ppmBelow)},
@@ -84,11 +83,19 @@ QStringList warningTexts(const CapabilityAnalysis& a)
                                                        : QStringLiteral("Границы допуска перепутаны"));
     if (w.testFlag(AnalysisWarning::ZeroSpread))
         texts << QStringLiteral("Разброс равен нулю");
+    if (w.testFlag(AnalysisWarning::SpreadTooLarge))
+        texts << QStringLiteral("Размах значений слишком велик для расчёта: проверьте значения");
     if (w.testFlag(AnalysisWarning::FewRows))
         texts << QStringLiteral("Менее 25 измерений: оценки ненадёжны");
     if (w.testFlag(AnalysisWarning::NormalityTooFew))
         texts << QStringLiteral("Проверка нормальности: нужно не менее 8 измерений");
     return texts;
+}
+
+QString indexNames()
+{
+    return QStringLiteral("Cp, Cpk — по СКО внутреннему; Pp, Ppk — по СКО общему (на панели станции и в "
+                          "архиве они названы Cp, Cpk)");
 }
 
 QString histogramNote(const Histogram& h)

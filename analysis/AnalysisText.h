@@ -17,6 +17,10 @@ struct FigureRow
 // Every figure, one row each, in a fixed order; a figure that cannot be computed reads "—".
 QList<FigureRow> figureRows(const CapabilityAnalysis& analysis);
 
+// Which deviation each capability index is computed with, said once under the figures: the station's
+// panel and the archive name the overall indices Cp and Cpk, as the journal always has.
+QString indexNames();
+
 // The warnings in force, most serious first.
 QStringList warningTexts(const CapabilityAnalysis& analysis);
 

@@ -44,15 +44,22 @@ void countAgainstBand(CapabilityAnalysis& a)
     a.outOfTolerance = a.below + a.above;
 }
 
+// A quotient that overflowed (a band as wide as the doubles reach) is no figure.
+double finiteOrUndefined(double v)
+{
+    return std::isfinite(v) ? v : CapabilityAnalysis::kUndefined;
+}
+
 void capabilityFigures(CapabilityAnalysis& a, const Capability& station)
 {
-    a.cpOverall = station.Cp;
-    a.cpkOverall = station.Cpk;
-    // Pp and Ppk are the same overall figures under the names the quality manuals give them.
-    a.pp = station.Cp;
-    a.ppk = station.Cpk;
-    a.cpWithin = (a.hi - a.lo) / (6 * a.sigmaWithin);
-    a.cpkWithin = std::min(a.mean - a.lo, a.hi - a.mean) / (3 * a.sigmaWithin);
+    // The station's Cp and Cpk use the overall deviation: under the names the quality manuals give
+    // such figures, they are Pp and Ppk.
+    if (station.defined) {
+        a.pp = station.Cp;
+        a.ppk = station.Cpk;
+    }
+    a.cpWithin = finiteOrUndefined((a.hi - a.lo) / (6 * a.sigmaWithin));
+    a.cpkWithin = finiteOrUndefined(std::min(a.mean - a.lo, a.hi - a.mean) / (3 * a.sigmaWithin));
     a.ppmBelow = kPerMillion * normalCdf((a.lo - a.mean) / a.sigmaOverall);
     a.ppmAbove = kPerMillion * normalCdf((a.mean - a.hi) / a.sigmaOverall);
     a.ppmTotal = a.ppmBelow + a.ppmAbove;
@@ -73,20 +80,13 @@ CapabilityAnalysis analyse(const std::vector<double>& values, double lo, double 
     if (a.n == 0)
         return a;
 
-    // The mean and deviation as the station's journal sums them: in row order, then the squared
-    // deviations in a second pass, so the overall Cp and Cpk are the very numbers it shows.
-    double sum = 0;
-    for (const double v : a.values)
-        sum += v;
-    const double mean = sum / a.n;
-    double squares = 0;
-    for (const double v : a.values)
-        squares += (v - mean) * (v - mean);
-    const Capability station = capabilityOf(sum, squares, a.n, lo, hi);
-    a.mean = station.Mean;
-    const auto [lowest, highest] = std::minmax_element(a.values.begin(), a.values.end());
-    a.min = *lowest;
-    a.max = *highest;
+    // The mean and deviation as the station's journal sums them, so Pp and Ppk are the very numbers
+    // its panel shows as Cp and Cpk.
+    const Spread spread = spreadOf(a.values);
+    const Capability station = capabilityOf(spread, lo, hi);
+    a.mean = finiteOrUndefined(station.Mean);
+    a.min = spread.min;
+    a.max = spread.max;
     a.range = a.max - a.min;
     if (a.limitsUsable())
         countAgainstBand(a);
@@ -97,14 +97,18 @@ CapabilityAnalysis analyse(const std::vector<double>& values, double lo, double 
         a.warnings |= AnalysisWarning::FewRows;
     if (a.n < NormalityTest::kMinCount)
         a.warnings |= AnalysisWarning::NormalityTooFew;
-    a.sigmaOverall = station.Sigma;
-    // Equal values are told by their range: the mean of equal values that are not exact binary
-    // fractions can miss them by a unit in the last place and leave a deviation of 1e-17.
+    // Equal values are told by their range, as the station tells them.
     if (a.range == 0) {
         a.warnings |= AnalysisWarning::ZeroSpread;
+        a.sigmaOverall = 0;
         a.sigmaWithin = 0;
         return a;
     }
+    if (!std::isfinite(a.range) || !std::isfinite(spread.sum) || !std::isfinite(spread.squaredDeviations)) {
+        a.warnings |= AnalysisWarning::SpreadTooLarge;
+        return a;
+    }
+    a.sigmaOverall = station.Sigma;
 
     a.chart = controlChartOf(a.values, a.mean);
     a.sigmaWithin = a.chart.rangeCentre / ControlChart::kD2;

@@ -21,6 +21,9 @@ enum class AnalysisWarning : unsigned {
     FewRows = 0x8,
     // Fewer than NormalityTest::kMinCount values: no normality test.
     NormalityTooFew = 0x10,
+    // Values whose range, sum or squared deviations no double can hold (1e308 beside -1e308, as only a
+    // store row edited by hand brings): no capability, no charts.
+    SpreadTooLarge = 0x20,
 };
 Q_DECLARE_FLAGS(AnalysisWarnings, AnalysisWarning)
 Q_DECLARE_OPERATORS_FOR_FLAGS(AnalysisWarnings)
@@ -44,6 +47,7 @@ struct CapabilityAnalysis
     // Rows left out because they hold no number.
     int skipped = 0;
 
+    // No number when the values' sum overflows.
     double mean = kUndefined;
     // The sample standard deviation (n − 1): all the variation in the rows.
     double sigmaOverall = kUndefined;
@@ -51,6 +55,7 @@ struct CapabilityAnalysis
     double sigmaWithin = kUndefined;
     double min = kUndefined;
     double max = kUndefined;
+    // Infinite when the values span more than a double holds.
     double range = kUndefined;
 
     int below = 0;
@@ -58,11 +63,11 @@ struct CapabilityAnalysis
     int above = 0;
     int outOfTolerance = 0;
 
-    // Cp and Cpk exactly as the station computes and shows them (overall deviation).
-    double cpOverall = kUndefined;
-    double cpkOverall = kUndefined;
+    // Cp and Cpk: the within deviation, the capability of the process between neighbouring rows.
     double cpWithin = kUndefined;
     double cpkWithin = kUndefined;
+    // Pp and Ppk: the overall deviation. These are the station's own Cp and Cpk, computed as its panel
+    // computes them, to the last bit.
     double pp = kUndefined;
     double ppk = kUndefined;
 
@@ -80,11 +85,12 @@ struct CapabilityAnalysis
 
     // The band is a band: the counts and every capability figure may be judged against it.
     bool limitsUsable() const { return !warnings.testFlag(AnalysisWarning::LimitsSwapped); }
-    // There are at least two values and they differ.
+    // There are at least two values, they differ, and a double holds their spread.
     bool spreadUsable() const
     {
         return !warnings.testFlag(AnalysisWarning::TooFewRows) &&
-               !warnings.testFlag(AnalysisWarning::ZeroSpread);
+               !warnings.testFlag(AnalysisWarning::ZeroSpread) &&
+               !warnings.testFlag(AnalysisWarning::SpreadTooLarge);
     }
 };
 

@@ -37,6 +37,9 @@ int binCount(const std::vector<double>& sorted, Histogram::Rule& rule)
         rule = Histogram::Rule::Sturges;
         count = std::ceil(std::log2(n) + 1.0);
     }
+    // A range or width no double holds makes the quotient no number; no count is made of it.
+    if (std::isnan(count))
+        return Histogram::kMaxBins;
     return int(std::clamp(count, double(Histogram::kMinBins), double(Histogram::kMaxBins)));
 }
 
@@ -45,7 +48,8 @@ int binCount(const std::vector<double>& sorted, Histogram::Rule& rule)
 Histogram histogramOf(const std::vector<double>& sorted, double mean, double sigma)
 {
     Histogram h;
-    if (sorted.size() < 2 || !(sorted.back() > sorted.front()) || !(sigma > 0))
+    if (sorted.size() < 2 || !(sorted.back() > sorted.front()) || !(sigma > 0) ||
+        !std::isfinite(sorted.back() - sorted.front()) || !std::isfinite(sigma))
         return h;
     const int bins = binCount(sorted, h.rule);
     const double first = sorted.front();

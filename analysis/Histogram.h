@@ -30,6 +30,6 @@ struct Histogram
     bool isEmpty() const { return counts.empty(); }
 };
 
-// The histogram of values sorted ascending, with at least two distinct values and sigma > 0; an empty
-// one otherwise.
+// The histogram of values sorted ascending, with at least two distinct values, a range a double holds
+// and a finite sigma > 0; an empty one otherwise.
 Histogram histogramOf(const std::vector<double>& sorted, double mean, double sigma);

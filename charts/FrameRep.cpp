@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -219,15 +220,11 @@ void TFrmRep::PDrawJournal(const JournalRows& rows, double lo, double hi)
 void TFrmRep::updateStatistics(double lo, double hi)
 {
     // The points hold the parsed values, in row order.
-    const int n = serMain->count();
-    double sum = 0;
-    for (int i = 0; i < n; ++i)
-        sum += serMain->at(i).y();
-    const double mean = sum / n;
-    double ss = 0;
-    for (int i = 0; i < n; ++i)
-        ss += (serMain->at(i).y() - mean) * (serMain->at(i).y() - mean);
-    const Capability c = capabilityOf(sum, ss, n, lo, hi);
+    std::vector<double> values;
+    values.reserve(std::size_t(serMain->count()));
+    for (const QPointF& p : serMain->points())
+        values.push_back(p.y());
+    const Capability c = capabilityOf(values, lo, hi);
     Sum = c.Sum;
     Mean = c.Mean;
     Sigma = c.Sigma;

@@ -23,6 +23,23 @@ constexpr qreal kLabelGap = 2;
 // Labels keep this far off the chart's edge.
 constexpr qreal kEdgeInset = 1;
 
+// A point far beyond the axes is placed this far off the chart, on its own side: the line keeps its
+// direction across the plot, and every conversion to whole pixels below takes the coordinate.
+constexpr qreal kFarOff = 1e6;
+
+qreal onChart(qreal coordinate)
+{
+    return std::isnan(coordinate) ? -kFarOff : std::clamp(coordinate, -kFarOff, kFarOff);
+}
+
+// The whole cell or pixel a coordinate falls in, counted from `origin` in steps of `size`, held to
+// 0..count - 1 before it becomes an integer.
+int cellIndex(qreal coordinate, qreal origin, qreal size, int count)
+{
+    const qreal cell = std::floor((coordinate - origin) / size);
+    return std::isnan(cell) ? 0 : int(std::clamp(cell, 0.0, qreal(count - 1)));
+}
+
 QFont labelFont()
 {
     QFont font(QStringLiteral("Arial"));
@@ -135,11 +152,8 @@ public:
     }
 
 private:
-    int column(qreal x) const
-    {
-        return std::clamp(int((x - m_area.left()) / m_cell.width()), 0, m_columns - 1);
-    }
-    int row(qreal y) const { return std::clamp(int((y - m_area.top()) / m_cell.height()), 0, m_rows - 1); }
+    int column(qreal x) const { return cellIndex(x, m_area.left(), m_cell.width(), m_columns); }
+    int row(qreal y) const { return cellIndex(y, m_area.top(), m_cell.height(), m_rows); }
 
     template <class Self, class F> static void visit(Self& self, const QRectF& box, F&& f)
     {
@@ -193,9 +207,11 @@ public:
     }
 
 private:
+    // A pixel off the area by one at most: the callers clip to the area themselves.
     QPoint pixel(QPointF p) const
     {
-        return QPoint(int(std::floor(p.x() - m_origin.x())), int(std::floor(p.y() - m_origin.y())));
+        return QPoint(cellIndex(p.x(), m_origin.x() - 1, 1, m_width + 2) - 1,
+                      cellIndex(p.y(), m_origin.y() - 1, 1, m_height + 2) - 1);
     }
     quint32& at(int x, int y) { return m_sums[std::size_t(y) * std::size_t(m_width + 1) + std::size_t(x)]; }
     quint32 at(int x, int y) const
@@ -224,8 +240,8 @@ struct JournalPlot::Placement
 
     QPointF operator()(const QPointF& value) const
     {
-        return {plot.left() + (value.x() - xMin) * xScale,
-                plot.top() + (value.y() - yMin) * -yScale + plot.height()};
+        return {onChart(plot.left() + (value.x() - xMin) * xScale),
+                onChart(plot.top() + (value.y() - yMin) * -yScale + plot.height())};
     }
 };
 
@@ -239,8 +255,8 @@ void MarkerSprites::setRatio(qreal ratio)
 
 const MarkerSprites::Sprite& MarkerSprites::sprite(QRgb color, QPointF fraction)
 {
-    const int fx = std::clamp(int(fraction.x() * kSteps), 0, kSteps - 1);
-    const int fy = std::clamp(int(fraction.y() * kSteps), 0, kSteps - 1);
+    const int fx = cellIndex(fraction.x() * kSteps, 0, 1, kSteps);
+    const int fy = cellIndex(fraction.y() * kSteps, 0, 1, kSteps);
     const quint64 key = (quint64(color) << 16) | quint64(fx * kSteps + fy);
     auto it = m_sprites.find(key);
     if (it != m_sprites.end())
@@ -313,8 +329,11 @@ QStringList JournalPlot::labels() const
 
 bool JournalPlot::drawable() const
 {
-    return !m_chart->plotArea().isEmpty() && m_xAxis->max() > m_xAxis->min() &&
-           m_yAxis->max() > m_yAxis->min();
+    // Axes a double cannot span (rows of 1e308 and -1e308) place no point anywhere.
+    const auto spans = [](const QValueAxis* axis) {
+        return axis->max() > axis->min() && std::isfinite(axis->max() - axis->min());
+    };
+    return !m_chart->plotArea().isEmpty() && spans(m_xAxis) && spans(m_yAxis);
 }
 
 QRectF JournalPlot::bounds() const

@@ -309,7 +309,7 @@ void HistoryWindow::applyFilter()
     m_listed = summary.total();
     lbNewRows->hide();
     lbCounts->setText(countsText(summary));
-    lbCapability->setText(capabilityText(summary));
+    lbCapability->setText(capabilityText(summary, f));
     // The newest row is shown, not selected: the buttons act on the whole filter until the operator
     // selects rows.
     if (m_model->rowCount() > 0)

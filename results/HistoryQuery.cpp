@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QUuid>
 #include <QVariant>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -190,7 +191,8 @@ HistorySummary HistoryQuery::summary(const HistoryFilter& filter)
     // Limits are compared as numbers: "20" and "20,0" are one limit.
     QSqlQuery groups = run(m_connection, m_fileName,
                            QStringLiteral("SELECT unit_nm, lo_border, hi_border, count(*), count(peak_value),"
-                                          " total(peak_value) FROM tightening%1 GROUP BY 1, 2, 3 LIMIT %2")
+                                          " total(peak_value), min(peak_value), max(peak_value)"
+                                          " FROM tightening%1 GROUP BY 1, 2, 3 LIMIT %2")
                                .arg(c.sql)
                                .arg(kLimitGroups),
                            c.values);
@@ -214,6 +216,12 @@ HistorySummary HistoryQuery::summary(const HistoryFilter& filter)
         units = units || nm != s.edizmNm;
         limits = limits || lo != s.lo || hi != s.hi;
         unread = unread || groups.value(3).toLongLong() != groups.value(4).toLongLong();
+        if (groups.value(4).toLongLong() > 0) {
+            const double lowest = groups.value(6).toDouble();
+            const double highest = groups.value(7).toDouble();
+            s.min = s.n > 0 ? std::min(s.min, lowest) : lowest;
+            s.max = s.n > 0 ? std::max(s.max, highest) : highest;
+        }
         s.n += groups.value(4).toLongLong();
         s.sum += groups.value(5).toDouble();
     }

@@ -60,6 +60,9 @@ struct HistorySummary
     double sum = 0;
     // The squared deviations from the mean, summed in a second pass.
     double squaredDeviations = 0;
+    // The smallest and largest peak: equal peaks are told by these, not by a rounding residue.
+    double min = 0;
+    double max = 0;
 };
 
 // The archive's read-only view of a results store: a connection of its own, so the writer on its thread

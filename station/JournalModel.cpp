@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 JournalModel::JournalModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -105,18 +106,14 @@ bool JournalModel::holdsOtherBand(double lo, double hi) const
 
 Capability JournalModel::capability(double lo, double hi) const
 {
-    const int n = size();
-    double sum = 0;
+    std::vector<double> values;
+    values.reserve(std::size_t(m_entries.size()));
     for (const JournalEntry& e : m_entries) {
         if (std::isnan(e.value))
             parseReal(e.text); // throws the error this text gives
-        sum += e.value;
+        values.push_back(e.value);
     }
-    const double mean = n > 0 ? sum / n : 0;
-    double ss = 0;
-    for (const JournalEntry& e : m_entries)
-        ss += (e.value - mean) * (e.value - mean);
-    return capabilityOf(sum, ss, n, lo, hi);
+    return capabilityOf(values, lo, hi);
 }
 
 void JournalModel::setValueTitle(const QString& title)

@@ -95,6 +95,8 @@ QByteArray analysisPdf(const CapabilityAnalysis& analysis, const AnalysisPage& p
         top += paintFigures(p, QRectF(content.left(), top, content.width(), content.height()),
                             figureRows(analysis));
         top += 6;
+        top += paintLines(p, QRectF(content.left(), top, content.width(), content.height()), {indexNames()},
+                          plotStyle::kInk);
         QStringList notes = warningTexts(analysis);
         const QString normality = normalityText(analysis.normality);
         top += paintLines(p, QRectF(content.left(), top, content.width(), content.height()), notes,

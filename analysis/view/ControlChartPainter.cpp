@@ -20,19 +20,23 @@ constexpr double kMarkerRadius = 3;
 // long journal draw no more than the plot has room for.
 constexpr double kMarkerCell = 2 * kMarkerRadius;
 
-// The line through values[k] at x = k + 1 + shift, thinned to the pixel columns of the plot.
+// The line through values[k] at x = k + 1 + shift, thinned to the pixel columns of the plot. The
+// heights are thinned as the pixels they land on, which a float holds whatever the values are.
 void drawLine(QPainter& p, const PlotArea& plot, const std::vector<double>& values, double shift)
 {
     if (values.empty())
         return;
-    const std::vector<float> column(values.begin(), values.end());
+    std::vector<float> column;
+    column.reserve(values.size());
+    for (const double v : values)
+        column.push_back(float(plot.y(v)));
     const ColumnMapping mapping{plot.xMin() - shift, plot.xMax() - shift, plot.frame().left(),
                                 plot.frame().width()};
     const QList<QPointF> reduced = reduceToColumns(column, mapping);
     QList<QPointF> pixels;
     pixels.reserve(reduced.size());
     for (const QPointF& pt : reduced)
-        pixels.append(QPointF(plot.x(pt.x() + shift), plot.y(pt.y())));
+        pixels.append(QPointF(plot.x(pt.x() + shift), pt.y()));
     p.setPen(QPen(plotStyle::kLine, 0));
     p.drawPolyline(pixels.constData(), int(pixels.size()));
     // A short journal shows each of its points.
@@ -70,10 +74,14 @@ void drawMarkers(QPainter& p, const PlotArea& plot, const std::vector<int>& indi
     }
     p.setPen(QPen(colour.darker(130), 0));
     p.setBrush(colour);
+    // The cell of a marker's centre; PlotArea keeps every centre within a million pixels.
+    const auto cellOf = [](double offset, int count) {
+        return int(std::clamp(std::floor(offset / kMarkerCell), 0.0, double(count - 1)));
+    };
     for (const int i : indices) {
         const QPointF pt(plot.x(i + 1), plot.y(values[std::size_t(i - offset)]));
-        const int c = std::clamp(int((pt.x() - f.left()) / kMarkerCell), 0, columns - 1);
-        const int r = std::clamp(int((pt.y() - f.top()) / kMarkerCell), 0, rows - 1);
+        const int c = cellOf(pt.x() - f.left(), columns);
+        const int r = cellOf(pt.y() - f.top(), rows);
         const std::size_t cell = std::size_t(r) * std::size_t(columns) + std::size_t(c);
         if (taken[cell])
             continue;

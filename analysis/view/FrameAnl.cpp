@@ -66,6 +66,10 @@ TFrmAnl::TFrmAnl(Prompts& prompts, Clock& clock, QWidget* parent)
     grFigures->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grFigures->setAlternatingRowColors(true);
 
+    lbIndexNames = new QLabel(indexNames(), this);
+    lbIndexNames->setObjectName(QStringLiteral("lbIndexNames"));
+    lbIndexNames->setWordWrap(true);
+
     lbNormality = new QLabel(this);
     lbNormality->setObjectName(QStringLiteral("lbNormality"));
     lbNormality->setWordWrap(true);
@@ -83,6 +87,7 @@ TFrmAnl::TFrmAnl(Prompts& prompts, Clock& clock, QWidget* parent)
     column->addWidget(lbSource);
     column->addWidget(lbWarnings);
     column->addWidget(grFigures, 1);
+    column->addWidget(lbIndexNames);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
@@ -97,7 +102,7 @@ TFrmAnl::TFrmAnl(Prompts& prompts, Clock& clock, QWidget* parent)
     page->addWidget(lbNormality);
     page->addWidget(bbSavePdf, 0, Qt::AlignLeft);
     for (QWidget* w : {static_cast<QWidget*>(grFigures), static_cast<QWidget*>(lbSource),
-                       static_cast<QWidget*>(lbWarnings)})
+                       static_cast<QWidget*>(lbWarnings), static_cast<QWidget*>(lbIndexNames)})
         w->setFixedWidth(185);
 
     connect(bbSavePdf, &QPushButton::clicked, this, [this] { guarded(m_prompts, [this] { saveClick(); }); });

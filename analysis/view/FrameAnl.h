@@ -45,6 +45,8 @@ public:
     QLabel* lbSource;
     QLabel* lbWarnings;
     QTableWidget* grFigures;
+    // Which deviation Cp, Cpk and Pp, Ppk are computed with, once for the whole grid.
+    QLabel* lbIndexNames;
     QLabel* lbNormality;
     QPushButton* bbSavePdf;
     AnalysisPlots* pbPlots;

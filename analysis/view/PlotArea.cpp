@@ -4,7 +4,9 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -13,6 +15,26 @@ QString tickText(double v)
 {
     return formatGeneral(std::abs(v) < 1e-12 ? 0.0 : v, 10);
 }
+
+// Where a value lies between lo and hi, 0 at lo and 1 at hi. Halved first, so that a range from -1e308
+// to 1e308 and a value beyond it give a quotient rather than infinity over infinity.
+double fraction(double value, double lo, double hi)
+{
+    return (value * 0.5 - lo * 0.5) / (hi * 0.5 - lo * 0.5);
+}
+
+// A value far beyond the axis lands this far off the frame, on its own side: drawn lines keep their
+// direction through the frame, and every painter and its integer pixel grid can take the coordinate.
+constexpr double kFarOff = 1e6;
+
+double onPaper(double pixel)
+{
+    return std::isnan(pixel) ? -kFarOff : std::clamp(pixel, -kFarOff, kFarOff);
+}
+
+// More ticks than any axis has room to label: a range whose step a double cannot tell from its ends
+// (values about 1e20 a few thousand apart) stops here rather than counting forever.
+constexpr int kMostTicks = 1000;
 
 } // namespace
 
@@ -34,24 +56,28 @@ PlotArea::PlotArea(const QRectF& bounds, double xMin, double xMax, double yMin, 
 
 double PlotArea::x(double value) const
 {
-    return m_frame.left() + (value - m_xMin) / (m_xMax - m_xMin) * m_frame.width();
+    return onPaper(m_frame.left() + fraction(value, m_xMin, m_xMax) * m_frame.width());
 }
 
 double PlotArea::y(double value) const
 {
-    return m_frame.bottom() - (value - m_yMin) / (m_yMax - m_yMin) * m_frame.height();
+    return onPaper(m_frame.bottom() - fraction(value, m_yMin, m_yMax) * m_frame.height());
 }
 
 void PlotArea::widen(double& lo, double& hi)
 {
-    if (!std::isfinite(lo) || !std::isfinite(hi)) {
+    if (std::isnan(lo) || std::isnan(hi)) {
         lo = 0;
         hi = 1;
     }
+    // A margin added to a value near the largest double overflows: the range ends there.
+    const double largest = std::numeric_limits<double>::max();
+    lo = std::clamp(lo, -largest, largest);
+    hi = std::clamp(hi, -largest, largest);
     if (hi <= lo) {
         const double half = lo == 0 ? 0.5 : std::abs(lo) * 0.05;
-        lo -= half;
-        hi += half;
+        lo = std::max(lo - half, -largest);
+        hi = std::min(hi + half, largest);
     }
 }
 
@@ -71,8 +97,15 @@ std::vector<double> PlotArea::ticks(double lo, double hi, double pixels, double 
         }
     if (integer)
         step = std::max(1.0, std::round(step));
-    for (double k = std::ceil(lo / step); k * step <= hi + step * 1e-9; ++k)
-        out.push_back(k * step);
+    const double first = std::ceil(lo / step);
+    for (int i = 0; i < kMostTicks; ++i) {
+        const double t = (first + i) * step;
+        if (!(t <= hi + step * 1e-9))
+            break;
+        // Past 2^53 steps from zero a step no longer moves the tick: one label, not a column of them.
+        if (std::isfinite(t) && (out.empty() || t > out.back()))
+            out.push_back(t);
+    }
     return out;
 }
 

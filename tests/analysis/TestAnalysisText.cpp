@@ -34,10 +34,8 @@ void TestAnalysisText::labels()
                                "Ниже допуска",
                                "В допуске",
                                "Выше допуска",
-                               "Cp (общий)",
-                               "Cpk (общий)",
-                               "Cp (внутр.)",
-                               "Cpk (внутр.)",
+                               "Cp",
+                               "Cpk",
                                "Pp",
                                "Ppk",
                                "PPM ниже",
@@ -74,10 +72,10 @@ void TestAnalysisText::figureTexts()
         {"Ниже допуска", "0"},
         {"В допуске", "4"},
         {"Выше допуска", "0"},
-        {"Cp (общий)", "1.155"},
-        {"Cp (внутр.)", "0.752"},
-        {"Cpk (внутр.)", "0.752"},
+        {"Cp", "0.752"},
+        {"Cpk", "0.752"},
         {"Pp", "1.155"},
+        {"Ppk", "1.155"},
         {"Вне допуска (факт.)", "0"},
         {"A² (Андерсон–Дарлинг)", "—"},
         {"p-значение", "—"},
@@ -145,6 +143,10 @@ void TestAnalysisText::warnings_data()
     QTest::newRow("one row, swapped") << QList<double>{50} << 55.0 << 45.0 << QStringList{tooFew, swapped};
     QTest::newRow("three equal rows")
         << QList<double>(3, 0.1) << 0.0 << 1.0 << QStringList{zero, unreliable, normality};
+    QTest::newRow("values beyond doubles")
+        << QList<double>{1e308, -1e308} << 45.0 << 55.0
+        << QStringList{"Размах значений слишком велик для расчёта: проверьте значения", unreliable,
+                       normality};
     QTest::newRow("ten rows") << many.mid(0, 10) << 45.0 << 55.0 << QStringList{unreliable};
     QTest::newRow("limit not a number")
         << many << qQNaN() << 55.0 << QStringList{"Граница допуска не задана числом"};

@@ -1,5 +1,6 @@
 #include "tests/analysis/TestCapabilityAnalysis.h"
 
+#include "analysis/AnalysisText.h"
 #include "analysis/CapabilityAnalysis.h"
 #include "common/NumberText.h"
 #include "station/JournalModel.h"
@@ -8,6 +9,7 @@
 
 #include <QJsonArray>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -171,8 +173,6 @@ void TestCapabilityAnalysis::againstReference()
     c.count("inside", a.inside);
     c.count("above", a.above);
     c.count("observedOut", a.outOfTolerance);
-    c.figure("cp", a.cpOverall);
-    c.figure("cpk", a.cpkOverall);
     c.figure("cp", a.pp);
     c.figure("cpk", a.ppk);
     c.figure("cpWithin", a.cpWithin);
@@ -238,9 +238,54 @@ void TestCapabilityAnalysis::overallAsStation()
 
     const Capability station = journal.capability(lo, hi);
     const CapabilityAnalysis a = analyse(kept, lo, hi);
-    QVERIFY2(a.cpOverall == station.Cp, qPrintable(QString::number(a.cpOverall - station.Cp)));
-    QVERIFY2(a.cpkOverall == station.Cpk, qPrintable(QString::number(a.cpkOverall - station.Cpk)));
+    QVERIFY2(a.pp == station.Cp, qPrintable(QString::number(a.pp - station.Cp)));
+    QVERIFY2(a.ppk == station.Cpk, qPrintable(QString::number(a.ppk - station.Cpk)));
     QVERIFY(a.mean == station.Mean && a.sigmaOverall == station.Sigma);
+}
+
+void TestCapabilityAnalysis::noCapabilityAsStation_data()
+{
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<QString>("warning");
+    const QString zero = QStringLiteral("Разброс равен нулю");
+    const QString tooLarge = QStringLiteral("Размах значений слишком велик для расчёта: проверьте значения");
+    // The mean of these misses them by a unit in the last place: the squares sum to 1e-27, not 0.
+    QTest::newRow("thirty equal rows of 30.10") << QList<double>(30, 30.1) << zero;
+    QTest::newRow("three equal rows of 0.1") << QList<double>(3, 0.1) << zero;
+    // Rows a hand or a damaged store put there: the range, or the squares, or the sum is no number.
+    QTest::newRow("range beyond doubles") << QList<double>{1e308, -1e308} << tooLarge;
+    QList<double> alternating;
+    for (int i = 0; i < 30; ++i)
+        alternating << (i % 2 ? -1e308 : 1e308);
+    QTest::newRow("thirty rows of 1e308 and -1e308") << alternating << tooLarge;
+    QTest::newRow("squares beyond doubles") << QList<double>{1e300, -1e300, 0} << tooLarge;
+    QTest::newRow("sum beyond doubles") << QList<double>{1.7e308, 1.7e308, 1.6e308} << tooLarge;
+}
+
+// Where the spread cannot give a capability, the station's Cp and Cpk are undefined (-1) and the
+// analysis shows no index and no chart, but says why: one rule for the panel, the archive and the tab.
+void TestCapabilityAnalysis::noCapabilityAsStation()
+{
+    QFETCH(QList<double>, values);
+    QFETCH(QString, warning);
+    JournalModel journal;
+    for (const double v : values)
+        journal.append(formatGeneral(v, 17));
+    const Capability station = journal.capability(45, 55);
+    QCOMPARE(station.Cp, -1.0);
+    QCOMPARE(station.Cpk, -1.0);
+
+    const CapabilityAnalysis a = analyse(vectorOf(values), 45, 55);
+    QVERIFY2(warningTexts(a).contains(warning), qPrintable(warningTexts(a).join(u'|')));
+    QVERIFY(!a.spreadUsable());
+    for (const double figure : {a.pp, a.ppk, a.cpWithin, a.cpkWithin, a.ppmTotal})
+        QVERIFY(std::isnan(figure));
+    QVERIFY(a.histogram.isEmpty() && a.chart.isEmpty() && !a.normality.valid);
+    QCOMPARE(a.min, *std::min_element(values.begin(), values.end()));
+    QCOMPARE(a.max, *std::max_element(values.begin(), values.end()));
+    for (const FigureRow& row : figureRows(a))
+        QVERIFY2(!row.value.contains(QLatin1String("Inf")) && !row.value.contains(QLatin1String("Nan")),
+                 qPrintable(row.label + ": " + row.value));
 }
 
 // Rows without a number are counted and left out; every figure and chart point stays with its row.

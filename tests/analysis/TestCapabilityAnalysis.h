@@ -13,5 +13,7 @@ private slots:
     void againstReference();
     void overallAsStation_data();
     void overallAsStation();
+    void noCapabilityAsStation_data();
+    void noCapabilityAsStation();
     void rowsWithoutNumbers();
 };

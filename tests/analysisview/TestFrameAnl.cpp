@@ -2,10 +2,12 @@
 
 #include "analysis/AnalysisText.h"
 #include "analysis/view/AnalysisPdf.h"
+#include "analysis/view/AnalysisPlots.h"
 #include "analysis/view/FrameAnl.h"
 #include "common/Clock.h"
 #include "common/DateTimeText.h"
 #include "common/NumberText.h"
+#include "station/JournalModel.h"
 #include "tests/analysis/AnalysisSamples.h"
 #include "tests/station/StationFixture.h"
 #include "tests/support/LocaleScope.h"
@@ -54,6 +56,9 @@ struct Fixture
     }
 };
 
+const QString kConvention = QStringLiteral("Cp, Cpk — по СКО внутреннему; Pp, Ppk — по СКО общему (на панели "
+                                           "станции и в архиве они названы Cp, Cpk)");
+
 QString valueOf(const QList<FigureRow>& rows, const QString& label)
 {
     for (const FigureRow& r : rows)
@@ -95,15 +100,89 @@ void TestFrameAnl::figures()
 
     const CapabilityAnalysis expected = analyse(f.values, f.lo, f.hi);
     const QList<FigureRow> texts = figureRows(expected);
-    for (const QString label : {"n", "Среднее", "СКО внутреннее", "Cpk (общий)", "PPM всего", "p-значение"})
+    for (const QString label : {"n", "Среднее", "СКО внутреннее", "Ppk", "PPM всего", "p-значение"})
         QCOMPARE(f.shown(label), valueOf(texts, label));
     // The numbers carry the user's separator, and only it.
     const QChar other = locale.decimalPoint() == u',' ? u'.' : u',';
     QVERIFY(f.shown("Среднее").contains(locale.decimalPoint()));
-    QVERIFY(!f.shown("Cpk (внутр.)").contains(other));
+    QVERIFY(!f.shown("Cpk").contains(other));
     QCOMPARE(f.tab->lbWarnings->isVisibleTo(f.tab), fewWarning);
     QCOMPARE(f.tab->lbWarnings->text().contains("Менее 25 измерений"), fewWarning);
     QCOMPARE(f.tab->lbNormality->text(), normalityText(expected.normality));
+}
+
+// Each index has one name, and the tab says once which deviation each pair is computed with, in the
+// words the station's panel is read by.
+void TestFrameAnl::namesStatedOnce()
+{
+    Fixture f(Samples(4).normal(40, 50, 0.9));
+    f.tabs.setCurrentWidget(f.tab);
+    QStringList labels;
+    for (int r = 0; r < f.tab->grFigures->rowCount(); ++r)
+        labels << f.tab->grFigures->item(r, 0)->text();
+    QCOMPARE(labels.removeDuplicates(), 0);
+    for (const char* index : {"Cp", "Cpk", "Pp", "Ppk"})
+        QCOMPARE(labels.count(QLatin1String(index)), 1);
+    // Pp and Ppk are the panel's Cp and Cpk: the overall deviation, the same numbers.
+    JournalModel journal;
+    for (const double v : f.values)
+        journal.append(formatGeneral(v, 17));
+    const Capability panel = journal.capability(f.lo, f.hi);
+    QCOMPARE(f.shown("Pp"), formatFixed(panel.Cp, 3));
+    QCOMPARE(f.shown("Ppk"), formatFixed(panel.Cpk, 3));
+
+    QStringList stated;
+    for (const QLabel* label : f.tab->findChildren<QLabel*>())
+        if (label->isVisibleTo(f.tab) && label->text().contains(QLatin1String("Pp")))
+            stated << label->text();
+    QCOMPARE(stated, QStringList{kConvention});
+}
+
+// Rows no double can hold the spread of (a store row edited by hand), and limits at the ends of the
+// doubles: the tab says why there is nothing to compute and draws its frames, the page is written.
+void TestFrameAnl::valuesBeyondDoubles_data()
+{
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<double>("lo");
+    QTest::addColumn<double>("hi");
+    QTest::addColumn<QString>("warning");
+    const QString tooLarge = QStringLiteral("Размах значений слишком велик для расчёта: проверьте значения");
+    QTest::newRow("1e308 and -1e308") << QList<double>{1e308, 50, -1e308} << 47.0 << 53.0 << tooLarge;
+    QList<double> many;
+    for (int i = 0; i < 40; ++i)
+        many << (i % 3 ? 50 + i * 0.01 : (i % 2 ? 1e308 : -1e308));
+    QTest::newRow("forty rows among them") << many << 47.0 << 53.0 << tooLarge;
+    const std::vector<double> column = Samples(8).normal(40, 50, 0.9);
+    const QList<double> normal(column.begin(), column.end());
+    QTest::newRow("limits at the ends of the doubles") << normal << -1.7e308 << 1.7e308 << QString();
+    QList<double> huge;
+    for (const double v : normal)
+        huge << v * 1e150;
+    QTest::newRow("huge values, huge limits") << huge << -1e307 << 1e307 << QString();
+}
+
+void TestFrameAnl::valuesBeyondDoubles()
+{
+    QFETCH(QList<double>, values);
+    QFETCH(double, lo);
+    QFETCH(double, hi);
+    QFETCH(QString, warning);
+    Fixture f(std::vector<double>(values.begin(), values.end()));
+    f.lo = lo;
+    f.hi = hi;
+    f.tabs.setCurrentWidget(f.tab);
+    QCoreApplication::processEvents();
+    QVERIFY2(f.prompts.texts().isEmpty(), qPrintable(f.prompts.texts().join(u'|')));
+    QCOMPARE(f.shown("n"), QString::number(values.size()));
+    QCOMPARE(f.tab->lbWarnings->text().contains(warning), true);
+    QVERIFY(!f.tab->pbPlots->grab().isNull());
+
+    const QTemporaryDir dir;
+    const QString file = dir.filePath("анализ.pdf");
+    f.prompts.answers << file;
+    f.tab->bbSavePdf->click();
+    QCOMPARE(f.prompts.texts(), QStringList{"Анализ сохранён в файле: " + file});
+    QVERIFY(run("pdftotext", {file, "-"}).contains(QStringLiteral("Гистограмма")));
 }
 
 void TestFrameAnl::analysesOnlyWhileShown()
@@ -217,6 +296,7 @@ void TestFrameAnl::pdf()
         QVERIFY2(has(row.label + row.value), qPrintable(row.label));
     for (const QString& warning : warningTexts(a))
         QVERIFY2(has(warning), qPrintable(warning));
+    QVERIFY(has(kConvention));
     QVERIFY(has(histogramNote(a.histogram)));
     QVERIFY(has("Карта индивидуальных значений"));
 }

@@ -11,6 +11,9 @@ class TestFrameAnl : public QObject
 private slots:
     void figures_data();
     void figures();
+    void namesStatedOnce();
+    void valuesBeyondDoubles_data();
+    void valuesBeyondDoubles();
     void analysesOnlyWhileShown();
     void stationTab();
     void pdf_data();

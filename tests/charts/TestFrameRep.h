@@ -139,6 +139,27 @@ private slots:
         QCOMPARE(rep.linePositions().size(), 3);
     }
 
+    // Equal rows have no spread, whatever rounding residue their mean leaves in the squares (1e-27 for
+    // thirty rows of 30.10): Cp and Cpk are undefined, as for one row.
+    void equalRowsHaveNoCapability_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::newRow("two equal rows") << QStringList(2, "12.5");
+        QTest::newRow("thirty rows of 30.10") << QStringList(30, "30.10");
+        QTest::newRow("three rows of 0.1") << QStringList(3, "0.1");
+    }
+    void equalRowsHaveNoCapability()
+    {
+        QFETCH(QStringList, values);
+        const LocaleScope c(QLocale::c());
+        ScriptedPrompts prompts;
+        TFrmRep rep(prompts);
+        rep.PDrawJournal(rows(values), 20, 40);
+        QCOMPARE(rep.Sigma, 0.0);
+        QCOMPARE(rep.Cp, -1.0);
+        QCOMPARE(rep.Cpk, -1.0);
+    }
+
     // Every line and every point stays in view: the range is their extent widened by 2 %, or by 1 when
     // it has no height.
     void rangeKeepsBandInView()
@@ -403,6 +424,45 @@ private slots:
             toolTipAt(onScreen(off));
             QTRY_VERIFY(!QToolTip::isVisible());
         }
+    }
+
+    // Rows and limits at the ends of the doubles (a store row edited by hand, a limit typed as 1e308):
+    // the chart paints, and whatever it places lies at coordinates a painter can take; Cp and Cpk are
+    // undefined where the spread overflows.
+    void extremeRowsStayPaintable_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<double>("lo");
+        QTest::addColumn<double>("hi");
+        QTest::addColumn<bool>("capability");
+        QTest::newRow("1e308 and -1e308")
+            << QStringList{"50", "1e308", "-1e308", "51"} << 20.0 << 40.0 << false;
+        QTest::newRow("1e300 and -1e300")
+            << QStringList{"50", "1e300", "-1e300", "51"} << 20.0 << 40.0 << false;
+        QTest::newRow("limits at the ends of the doubles")
+            << QStringList{"30", "31", "29"} << -1.7e308 << 1.7e308 << false;
+        QTest::newRow("one row far above") << QStringList{"30", "31", "1e100"} << 20.0 << 40.0 << true;
+    }
+    void extremeRowsStayPaintable()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(double, lo);
+        QFETCH(double, hi);
+        QFETCH(bool, capability);
+        const LocaleScope c(QLocale::c());
+        ScriptedPrompts prompts;
+        TFrmRep rep(prompts);
+        rep.resize(596, 469);
+        rep.show();
+        rep.PDrawJournal(rows(values), lo, hi);
+        QCoreApplication::processEvents();
+        QVERIFY(!rep.picture().isNull());
+        const QRectF paintable(-1e6, -1e6, 2e6, 2e6);
+        for (const QPointF& p : rep.linePoints())
+            QVERIFY2(paintable.contains(p), qPrintable(QStringLiteral("%1, %2").arg(p.x()).arg(p.y())));
+        for (const JournalLabel& label : rep.placedLabels())
+            QVERIFY(paintable.contains(label.box));
+        QCOMPARE(rep.Cp != -1, capability);
     }
 
     // Each diamond sits on its point in its own colour, above the line.

@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QValueAxis>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -250,6 +251,33 @@ void TestFrameTrk::drawSetsRanges()
         QCOMPARE(p.x(), double(k));
         QCOMPARE(float(p.y()), threadDir != 0 ? -samples[k - 1] : samples[k - 1]);
     }
+}
+
+// Samples at the ends of the floats, and a trace damaged in the store: the chart still draws, on
+// value marks it can count.
+void TestFrameTrk::extremeSamplesDraw_data()
+{
+    QTest::addColumn<QList<float>>("samples");
+    const float largest = std::numeric_limits<float>::max();
+    const float inf = std::numeric_limits<float>::infinity();
+    QTest::newRow("the largest floats") << QList<float>{1, largest, -largest, 2};
+    QTest::newRow("the smallest float") << QList<float>{0, std::numeric_limits<float>::denorm_min(), 0};
+    QTest::newRow("infinities") << QList<float>{1, inf, 2, -inf};
+    QTest::newRow("no number") << QList<float>{1, std::nanf(""), 2};
+}
+
+void TestFrameTrk::extremeSamplesDraw()
+{
+    QFETCH(QList<float>, samples);
+    ShownFrame s;
+    s.frame.PDrawGraph(trackBytes(samples), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(s.frame.serMain->count() > 0, true);
+    QVERIFY(!s.frame.Chart->grab().isNull());
+    const QValueAxis* axis = s.frame.valueAxis();
+    QVERIFY2(axis->tickInterval() > 0 && (axis->max() - axis->min()) / axis->tickInterval() < 1000,
+             qPrintable(
+                 QStringLiteral("%1..%2 by %3").arg(axis->min()).arg(axis->max()).arg(axis->tickInterval())));
 }
 
 void TestFrameTrk::emptyTrackKeepsRange()

@@ -13,6 +13,8 @@ private slots:
     void axisTextsRead();
     void drawSetsRanges_data();
     void drawSetsRanges();
+    void extremeSamplesDraw_data();
+    void extremeSamplesDraw();
     void emptyTrackKeepsRange();
     void clearReleasesRange();
     void trackFileOnDoubleClick_data();

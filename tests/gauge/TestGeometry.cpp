@@ -3,6 +3,8 @@
 #include "tests/gauge/GaugeTestSupport.h"
 
 #include <QLocale>
+#include <cmath>
+#include <limits>
 
 using namespace gaugetest;
 
@@ -260,4 +262,43 @@ void TestAnalogMeterGeometry::tickLabels()
     QCOMPARE(label.rect.size(), QSize(w, h));
     QCOMPARE(label.rect.left(), label.anchor.x() - int(w * fx));
     QCOMPARE(label.rect.top(), label.anchor.y() - int(h * fy));
+}
+
+void TestAnalogMeterGeometry::scalesAtTheEndsOfFloats_data()
+{
+    QTest::addColumn<float>("min");
+    QTest::addColumn<float>("max");
+    QTest::addColumn<float>("value");
+    QTest::addColumn<bool>("logarithmic");
+    const float largest = std::numeric_limits<float>::max();
+    QTest::newRow("every float, at the top") << -largest << largest << largest << false;
+    QTest::newRow("every float, at the bottom") << -largest << largest << -largest << false;
+    QTest::newRow("log from the smallest float")
+        << std::numeric_limits<float>::denorm_min() << largest << largest << true;
+    QTest::newRow("log, at the bottom")
+        << std::numeric_limits<float>::min() << largest << std::numeric_limits<float>::min() << true;
+    QTest::newRow("one float wide") << 1.0f << std::nextafter(1.0f, 2.0f) << std::nextafter(1.0f, 2.0f)
+                                    << false;
+}
+
+// Scales out to the ends of the floats: the needle, the ticks and their labels stay on the dial.
+void TestAnalogMeterGeometry::scalesAtTheEndsOfFloats()
+{
+    QFETCH(float, min);
+    QFETCH(float, max);
+    QFETCH(float, value);
+    QFETCH(bool, logarithmic);
+    TAnalogMeter g;
+    g.setMax(max);
+    g.setMin(min);
+    g.setLogScale(logarithmic);
+    g.setValue(value);
+    QVERIFY(showAt(g, 250, 200));
+    QVERIFY(!render(g).isNull());
+    const float angle = g.ValueAngle(g.Value());
+    QVERIFY2(angle >= g.StartAngle() && angle <= g.StartAngle() + float(g.AngularRange()),
+             qPrintable(QString::number(angle)));
+    QVERIFY(g.rect().contains(g.NeedleTip()));
+    for (const TAnalogMeter::TickLabel& label : g.TickLabels())
+        QVERIFY(g.rect().contains(label.anchor));
 }

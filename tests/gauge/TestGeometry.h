@@ -20,4 +20,6 @@ private slots:
     void knobAndTexts();
     void tickLabels_data();
     void tickLabels();
+    void scalesAtTheEndsOfFloats_data();
+    void scalesAtTheEndsOfFloats();
 };
