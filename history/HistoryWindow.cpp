@@ -310,6 +310,11 @@ void HistoryWindow::applyFilter()
     lbNewRows->hide();
     lbCounts->setText(countsText(summary));
     lbCapability->setText(capabilityText(summary, f));
+    // Bold only for figures that may be relied on; held back or qualified ones read as plain text.
+    const CapabilityNotes notes = capabilityNotes(summary, f);
+    QFont font = lbCapability->font();
+    font.setBold(notes.withheld.isEmpty() && notes.unreliable.isEmpty());
+    lbCapability->setFont(font);
     // The newest row is shown, not selected: the buttons act on the whole filter until the operator
     // selects rows.
     if (m_model->rowCount() > 0)

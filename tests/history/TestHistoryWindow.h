@@ -130,6 +130,22 @@ private slots:
         QCOMPARE(said.window, rig.window.get());
     }
 
+    // The capability line follows the verdict filter the operator sets: the rejected ones alone give no
+    // figures of any process.
+    void capabilityFollowsTheFilter()
+    {
+        Rig rig;
+        for (int i = 0; i < 30; ++i)
+            rig.store.add(i % 10 == 3 ? 41 + i : 25 + i % 7, HistoryFixture::at(9, i));
+        rig.open();
+        QVERIFY(rig.window->lbCapability->text().startsWith(QStringLiteral("Cp = ")));
+        QVERIFY(rig.window->lbCapability->font().bold());
+        rig.window->cbVerdict[int(Tightening::Verdict::InBand)]->setChecked(false);
+        QCOMPARE(rig.window->lbCapability->text(),
+                 QStringLiteral("Cp, Cpk: отбор по оценке делает выборку неслучайной"));
+        QVERIFY(!rig.window->lbCapability->font().bold());
+    }
+
     void selectedRowShowsTraceAndContext()
     {
         Rig rig;
