@@ -84,7 +84,7 @@ void BM_TabLiveRow(benchmark::State& state)
     ManualClock clock;
     std::vector<double> values = journal(int(state.range(0)));
     TFrmAnl tab(prompts, clock);
-    tab.setSource([&values] { return AnalysisSource{values, 46, 54, "Журнал измерений", "Момент, Нм"}; });
+    tab.setSource([&values] { return AnalysisSource{values, 46, 54, "Журнал измерений", "Момент, Нм", {}}; });
     tab.resize(604, 469);
     tab.show();
     QCoreApplication::processEvents();

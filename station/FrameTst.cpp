@@ -36,6 +36,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUuid>
+#include <cmath>
 #include <limits>
 
 TFrmTst::TFrmTst(TDM& dm, Prompts& prompts, QWidget* parent, std::unique_ptr<AutomationServer> spreadsheet)
@@ -188,6 +189,9 @@ void TFrmTst::connectAnalysis()
                            ? QStringLiteral("Загруженный журнал: ") + m_station.loadedTitle()
                            : QStringLiteral("Журнал измерений");
         source.valueTitle = QStringLiteral("Момент, %1").arg(m_station.unitText());
+        // The counts judge every row by the journal's limits; rows of another batch were judged by theirs.
+        if (!std::isnan(source.lo) && !std::isnan(source.hi))
+            source.note = otherBandsNote(journal.rows(), source.lo, source.hi);
         return source;
     });
     // Every change only marks the tab stale; it analyses when it is on display.

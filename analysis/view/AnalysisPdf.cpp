@@ -98,6 +98,8 @@ QByteArray analysisPdf(const CapabilityAnalysis& analysis, const AnalysisPage& p
         top += paintLines(p, QRectF(content.left(), top, content.width(), content.height()), {indexNames()},
                           plotStyle::kInk);
         QStringList notes = warningTexts(analysis);
+        if (!page.note.isEmpty())
+            notes << page.note;
         const QString normality = normalityText(analysis.normality);
         top += paintLines(p, QRectF(content.left(), top, content.width(), content.height()), notes,
                           plotStyle::kLimit);

@@ -14,6 +14,8 @@ struct AnalysisPage
     QString source;     // what was analysed: "Журнал измерений", a loaded journal's title
     QString valueTitle; // "Момент, Нм"
     QDateTime made;
+    // Said with the warnings; empty for none.
+    QString note;
 
     static QString heading() { return QStringLiteral("Анализ воспроизводимости процесса"); }
 };

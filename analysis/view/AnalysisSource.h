@@ -15,4 +15,6 @@ struct AnalysisSource
     QString title;
     // The value axis' title, "Момент, Нм".
     QString valueTitle;
+    // What else the figures must be read with (rows of another batch judged by its own limits), or empty.
+    QString note;
 };

@@ -155,7 +155,10 @@ void TFrmAnl::showAnalysis(const AnalysisSource& source)
     m_valueTitle = source.valueTitle;
     lbSource->setText(source.title);
 
+    m_note = source.note;
     QStringList warnings = warningTexts(m_analysis);
+    if (!m_note.isEmpty())
+        warnings << m_note;
     lbWarnings->setText(warnings.join(u'\n'));
     lbWarnings->setVisible(!warnings.isEmpty());
 
@@ -194,6 +197,6 @@ void TFrmAnl::saveClick()
     const QString fileName = m_prompts.askSaveFileName(dialog);
     if (fileName.isEmpty())
         return;
-    saveAnalysisPdf(fileName, m_analysis, AnalysisPage{m_title, m_valueTitle, now});
+    saveAnalysisPdf(fileName, m_analysis, AnalysisPage{m_title, m_valueTitle, now, m_note});
     m_prompts.information(QStringLiteral("Анализ сохранён в файле: ") + fileName);
 }

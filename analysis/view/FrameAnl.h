@@ -64,6 +64,7 @@ private:
     CapabilityAnalysis m_analysis;
     QString m_title;
     QString m_valueTitle;
+    QString m_note;
     bool m_stale = true;
     bool m_queued = false;
     int m_analyses = 0;

@@ -36,7 +36,7 @@ void picture(int rows, const QDir& folder)
     st.grab().save(folder.filePath(name + ".png"), "PNG");
     saveAnalysisPdf(folder.filePath(name + ".pdf"), st.FrmAnl1->analysis(),
                     AnalysisPage{QStringLiteral("Журнал измерений"), QStringLiteral("Момент, Нм"),
-                                 QDateTime(QDate(2026, 12, 14), QTime(15, 0))});
+                                 QDateTime(QDate(2026, 12, 14), QTime(15, 0)), QString()});
 }
 
 } // namespace

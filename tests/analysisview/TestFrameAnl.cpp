@@ -40,7 +40,7 @@ struct Fixture
         tabs.addTab(&other, QStringLiteral("Журнал измерений"));
         tab = new TFrmAnl(prompts, clock);
         tabs.addTab(tab, QStringLiteral("Анализ"));
-        tab->setSource([this] { return AnalysisSource{values, lo, hi, "Журнал", "Момент, Нм"}; });
+        tab->setSource([this] { return AnalysisSource{values, lo, hi, "Журнал", "Момент, Нм", {}}; });
         tabs.resize(604, 498);
         tabs.show();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/view/FrameAnl.h"
 #include "charts/FrameRep.h"
 #include "charts/report/PageModel.h"
 #include "results/ResultsWriter.h"
@@ -8,6 +9,7 @@
 #include "tests/support/LocaleScope.h"
 #include "tests/support/Sqlite3.h"
 
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -134,6 +136,13 @@ private slots:
         QCOMPARE(line, verdict);
         QCOMPARE(!said.isEmpty(), note);
         QCOMPARE(rig.f.st->lbOtherBands->isVisibleTo(rig.f.st.get()), note);
+        QTabWidget* tabs = rig.f.st->pcGraph;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->widget(i)->isAncestorOf(rig.f.st->FrmAnl1) || tabs->widget(i) == rig.f.st->FrmAnl1)
+                tabs->setCurrentIndex(i);
+        rig.f.st->show();
+        QCOMPARE(rig.f.st->FrmAnl1->lbWarnings->text().contains(QStringLiteral("Партии с другими границами")),
+                 note);
         QCOMPARE(rig.stored(), stored);
 
         // The answer holds for the rest of this change: a second limit typed before the next row asks
