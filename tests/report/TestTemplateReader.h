@@ -57,10 +57,10 @@ private slots:
         for (const Band& b : t.bands)
             for (const ReportObject& o : b.objects)
                 order << o.name;
-        QCOMPARE(order,
-                 (QStringList{"Memo1",  "Memo2",  "Memo3",  "Memo4",  "Memo5",  "Diag",   "MemoNote", "Memo6",  "Memo9",
-                              "Memo7",  "Memo10", "Memo11", "Memo14", "Memo12", "Memo8",  "Memo16", "Memo13",
-                              "Memo15", "Memo17", "Memo18", "Memo19", "Memo21", "Memo22", "Memo20"}));
+        QCOMPARE(order, (QStringList{"Memo1",    "Memo2",  "Memo3",  "Memo4",  "Memo5",  "Diag",
+                                     "MemoNote", "Memo6",  "Memo9",  "Memo7",  "Memo10", "Memo11",
+                                     "Memo14",   "Memo12", "Memo8",  "Memo16", "Memo13", "Memo15",
+                                     "Memo17",   "Memo18", "Memo19", "Memo21", "Memo22", "Memo20"}));
     }
 
     // Every text object as designed: box, fill, size, alignment, text and number pattern.
