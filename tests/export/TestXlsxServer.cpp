@@ -27,7 +27,7 @@ struct Rig
                                          opened << url;
                                          return true;
                                      },
-                                     temp.path()}),
+                                     temp.path(), QString()}),
           excel(server, prompts)
     {}
 
