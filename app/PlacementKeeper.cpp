@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <limits>
 
 PlacementKeeper::PlacementKeeper(QWidget& window, IniFile& ini, const QString& section, Prompts& prompts)
     : QObject(&window), m_window(window), m_ini(ini), m_section(section),
@@ -66,7 +67,14 @@ void PlacementKeeper::restore()
     const StoredPlacement centred{own.y() + (own.height() - size.height()) / 2,
                                   own.x() + (own.width() - size.width()) / 2, size.height(), size.width()};
     const StoredPlacement stored = readPlacement(m_ini, m_section, centred);
-    m_written = QRect(stored.left, stored.top, stored.width, stored.height);
+    // What the file holds, to spare writing it again; a placement no rectangle can hold (its far edge
+    // past the integers) is written anew once the window is placed.
+    const auto fits = [](qint32 origin, qint32 extent) {
+        return qint64(origin) + qint64(extent) - 1 <= std::numeric_limits<int>::max();
+    };
+    m_written = fits(stored.left, stored.width) && fits(stored.top, stored.height)
+                    ? QRect(stored.left, stored.top, stored.width, stored.height)
+                    : QRect();
     const QScreen* target = QGuiApplication::screenAt(QPoint(stored.left, stored.top));
     const QRect available = target ? availableOn(target) : own;
     const QSize minimum =
