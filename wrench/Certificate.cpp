@@ -401,8 +401,9 @@ QString certificateFileName(const WrenchCheckRecord& check)
         // Hidden and reordering characters are dropped: what the name seems to say is what it says.
         if (c == QChar::ReplacementCharacter)
             continue;
-        const QString piece =
-            QStringView(u"/\\:*?\"<>|").contains(QChar(c)) ? QStringLiteral("_") : QString::fromUcs4(&c, 1);
+        const QString piece = c <= 0xFFFF && QStringView(u"/\\:*?\"<>|").contains(QChar(char16_t(c)))
+                                  ? QStringLiteral("_")
+                                  : QString::fromUcs4(&c, 1);
         const qsizetype size = piece.toUtf8().size();
         if (characters == kIdentifierMaxLength || bytes + size > kMaxSerialBytes) {
             cut = true;
