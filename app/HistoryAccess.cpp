@@ -8,26 +8,11 @@
 #include "station/FrameTst.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
-
-namespace {
-
-// The archive is a window to screen readers and UI automation, named by its title; Qt's own interface
-// for a plain top-level QWidget announces it as a nameless client area ("filler").
-QAccessibleInterface* archiveAccessible(const QString& className, QObject* object)
-{
-    auto* widget = qobject_cast<QWidget*>(object);
-    if (className != QLatin1String("HistoryWindow") || !widget || !widget->isWindow())
-        return nullptr;
-    return new QAccessibleWidget(widget, QAccessible::Window);
-}
-
-} // namespace
 
 void attachHistory(TFormMain& form, IniFile& ini, const QString& storeFileName, ResultsWriter* writer,
                    Prompts& prompts)
 {
-    QAccessible::installFactory(&archiveAccessible);
+    QAccessible::installFactory(&toolWindowAccessible);
     QObject::connect(form.FrmTst1, &TFrmTst::HistoryRequested, &form, [&form, &ini, storeFileName, &prompts] {
         auto* window = form.findChild<HistoryWindow*>();
         if (!window) {

@@ -2,6 +2,7 @@
 
 #include "app/WindowPlacement.h"
 
+#include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -93,4 +94,13 @@ void PlacementKeeper::save()
         writePlacement(m_ini, m_section, placed);
         m_written = placed;
     });
+}
+
+QAccessibleInterface* toolWindowAccessible(const QString& className, QObject* object)
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    if ((className != QLatin1String("HistoryWindow") && className != QLatin1String("WrenchCheckWindow")) ||
+        !widget || !widget->isWindow())
+        return nullptr;
+    return new QAccessibleWidget(widget, QAccessible::Window);
 }

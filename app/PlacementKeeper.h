@@ -45,3 +45,10 @@ private:
     // The placement the settings file holds.
     QRect m_written;
 };
+
+class QAccessibleInterface;
+
+// The archive and the check window are windows to screen readers and UI automation, named by their
+// titles; Qt's own interface for a plain top-level QWidget announces them as a nameless client area
+// ("filler"). An accessibility factory: install it with QAccessible::installFactory.
+QAccessibleInterface* toolWindowAccessible(const QString& className, QObject* object);

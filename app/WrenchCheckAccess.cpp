@@ -8,27 +8,12 @@
 #include "wrench/view/WrenchCheckWindow.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
-
-namespace {
-
-// The check is a window to screen readers and UI automation, named by its title; Qt's own interface for
-// a plain top-level QWidget announces it as a nameless client area ("filler").
-QAccessibleInterface* checkWindowAccessible(const QString& className, QObject* object)
-{
-    auto* widget = qobject_cast<QWidget*>(object);
-    if (className != QLatin1String("WrenchCheckWindow") || !widget || !widget->isWindow())
-        return nullptr;
-    return new QAccessibleWidget(widget, QAccessible::Window);
-}
-
-} // namespace
 
 void attachWrenchCheck(TFormMain& form, IniFile& ini, const QString& storeFileName, ResultsWriter* writer,
                        const QString& stationName, Prompts& prompts,
                        std::function<void(bool firstPeak, double targetNm)> playTool)
 {
-    QAccessible::installFactory(&checkWindowAccessible);
+    QAccessible::installFactory(&toolWindowAccessible);
     QObject::connect(form.FrmTst1, &TFrmTst::WrenchCheckRequested, &form,
                      [&form, &ini, storeFileName, writer, stationName, &prompts, playTool] {
                          auto* window = form.findChild<WrenchCheckWindow*>();
