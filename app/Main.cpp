@@ -269,14 +269,36 @@ void TFormMain::showState(const QString& text)
 
 void TFormMain::showUpload(qint64 waiting, const QString& problem)
 {
-    m_upload = waiting > 0 ? QStringLiteral(" Не отправлено на сервер: %1").arg(waiting) : QString();
-    m_panels[1]->setToolTip(waiting > 0 ? problem : QString());
+    m_upload = waiting > 0 ? QStringLiteral("Не отправлено на сервер: %1").arg(waiting) : QString();
+    m_uploadProblem = waiting > 0 ? problem : QString();
+    showMiddlePanel();
+}
+
+void TFormMain::showUnsaved(int count, const QString& reason)
+{
+    m_unsaved = count > 0 ? QStringLiteral("Не сохранено: %1").arg(count) : QString();
+    m_unsavedReason = count > 0 ? reason : QString();
     showMiddlePanel();
 }
 
 void TFormMain::showMiddlePanel()
 {
-    QString text = m_state.isEmpty() ? m_upload : m_state;
+    // The results' notes, the unsaved first; they give way to the connection state, their tooltip says why.
+    QStringList notes;
+    QStringList why;
+    const auto note = [&](const QString& text, const QString& reason) {
+        if (text.isEmpty())
+            return;
+        notes << text;
+        if (!reason.isEmpty())
+            why << reason;
+    };
+    note(m_unsaved, m_unsavedReason);
+    note(m_upload, m_uploadProblem);
+    m_panels[1]->setToolTip(why.join(u'\n'));
+    QString text = m_state;
+    if (text.isEmpty() && !notes.isEmpty())
+        text = u' ' + notes.join(QStringLiteral("  ·  "));
     const QString mode = FrmTst1->station().modeNote();
     if (!mode.isEmpty())
         text = text.isEmpty() ? u' ' + mode : text + QStringLiteral("  ·  ") + mode;

@@ -34,6 +34,9 @@ public:
     // Results the plant server has not confirmed yet, and why the last upload failed (empty when it did
     // not): said in the connection-state panel while the connection has nothing to say.
     void showUpload(qint64 waiting, const QString& problem);
+    // Results the station's store has not taken yet (a full disk, a file another program holds), and why
+    // the last write failed: said beside the upload note, until every one is written.
+    void showUnsaved(int count, const QString& reason);
     bool FindDevice(qint32& index) { return m_supervision.FindDevice(index); }
     bool RequestNominal(quint32& nominal) { return m_supervision.RequestNominal(nominal); }
     bool RequestPoint(quint32& point) { return m_supervision.RequestPoint(point); }
@@ -75,6 +78,9 @@ private:
     QLabel* m_panels[3];
     QString m_state;
     QString m_upload;
+    QString m_uploadProblem;
+    QString m_unsaved;
+    QString m_unsavedReason;
     bool m_shown = false;
     bool m_closed = false;
 };

@@ -135,6 +135,8 @@ int main(int argc, char** argv)
     if (!stationProblem.isEmpty())
         qCWarning(lcApp).noquote() << stationProblem;
     form.FrmTst1->setResultsWriter(&results, stationName);
+    // What the store has not taken yet stays noted in the status bar until it is written.
+    QObject::connect(&results, &ResultsWriter::unsavedChanged, &form, &TFormMain::showUnsaved);
     // A line of stations also gathers them on a plant server, when the settings name one.
     const PlantServer plant = plantServer(*dm.Ini);
     qint64 waiting = 0;

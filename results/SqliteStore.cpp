@@ -1,7 +1,8 @@
 #include "results/SqliteStore.h"
 
-#include "common/NumberText.h"
+#include "results/LimitsCorrector.h"
 #include "results/Schema.h"
+#include "results/SideStore.h"
 #include "results/StoreError.h"
 #include "results/TighteningRow.h"
 #include "results/WrenchCheckRow.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,6 +21,8 @@
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcStore, "zetra.results")
+
 void exec(QSqlQuery& q, const QString& where, const QString& what)
 {
     if (!q.exec())
@@ -28,7 +32,7 @@ void exec(QSqlQuery& q, const QString& where, const QString& what)
 } // namespace
 
 SqliteStore::SqliteStore(const QString& fileName)
-    : m_fileName(fileName),
+    : m_fileName(fileName), m_written(fileName),
       m_connection(QStringLiteral("results-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {}
 
@@ -47,27 +51,46 @@ QString SqliteStore::defaultFileName()
     return QDir(dir).filePath(QStringLiteral("results.sqlite"));
 }
 
-void SqliteStore::openConnection()
+QString SqliteStore::sideFileName(const QString& fileName)
 {
+    return SideStore::fileName(fileName);
+}
+
+void SqliteStore::connect(const QString& file)
+{
+    disconnect();
     QSqlDatabase db = QSqlDatabase::contains(m_connection)
                           ? QSqlDatabase::database(m_connection, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    db.setDatabaseName(m_fileName);
+    m_written = file;
+    db.setDatabaseName(file);
+    // From the first statement on: a lock held for a moment (the upload's commit, a backup tool) is
+    // waited for, not taken for damage.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_lockWaitMs));
     if (!db.open())
         throw StoreError(where(), QStringLiteral("не удалось открыть"), db.lastError());
-    QSqlQuery q(db);
+}
+
+void SqliteStore::disconnect()
+{
+    if (QSqlDatabase::contains(m_connection))
+        QSqlDatabase::database(m_connection, false).close();
+}
+
+void SqliteStore::useWriteAheadLog()
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
     // Write-ahead log: a reader never waits for the writer, and a killed program keeps every committed row.
     if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next() ||
         q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
         throw StoreError(where(), QStringLiteral("не удалось включить журнал WAL"), q.lastError());
     q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-    // The writer and the upload each have a connection; one waits briefly for the other's commit.
-    q.exec(QStringLiteral("PRAGMA busy_timeout=10000"));
 }
 
 void SqliteStore::attach()
 {
-    openConnection();
+    connect(m_fileName);
+    useWriteAheadLog();
     if (schemaVersion() != Schema::kVersion)
         throw StoreError(where() + QStringLiteral(": схема не той версии"));
 }
@@ -85,29 +108,129 @@ void SqliteStore::migrate()
 
 QString SqliteStore::where() const
 {
-    return QStringLiteral("Хранилище результатов \"%1\"").arg(m_fileName);
+    return QStringLiteral("Хранилище результатов \"%1\"").arg(m_written);
 }
 
 QString SqliteStore::open()
 {
+    QString said;
     try {
-        openConnection();
+        connect(m_fileName);
+        // Read before anything is written: a newer program's file stays as it was, byte for byte.
+        const int version = schemaVersion();
+        if (version > Schema::kVersion)
+            return openSide(version);
+        useWriteAheadLog();
         migrate();
+    } catch (const StoreError& e) {
+        said = recover(e);
+    }
+    const QString merged = mergeSide();
+    return said.isEmpty() || merged.isEmpty() ? said + merged : said + u' ' + merged;
+}
+
+QString SqliteStore::openSide(int storeVersion)
+{
+    const QString store = m_fileName;
+    const QString side = sideFileName(m_fileName);
+    QString said =
+        QStringLiteral("Хранилище результатов \"%1\": схема версии %2 новее этой программы (%3). Файл "
+                       "оставлен как есть; результаты записываются рядом, в \"%4\", и будут перенесены "
+                       "в него, когда его откроет программа, знающая его схему.")
+            .arg(store)
+            .arg(storeVersion)
+            .arg(Schema::kVersion)
+            .arg(side);
+    try {
+        connect(side);
+        useWriteAheadLog();
+        migrate();
+    } catch (const StoreError& e) {
+        said += u' ' + recover(e);
+    }
+    return said;
+}
+
+SqliteStore::Health SqliteStore::check(QSqlError* error) const
+{
+    const QString name = m_connection + QStringLiteral("-check");
+    Health health = Health::Sound;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(m_written);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_lockWaitMs));
+        QSqlQuery q(db);
+        if (!db.open()) {
+            *error = db.lastError();
+        } else if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next()) {
+            *error = q.lastError();
+            // SQLite's own word: busy or locked is another program's lock; corrupt or not a database is
+            // damage. Anything else (no memory, an I/O error) says nothing about the file.
+            const int code = error->nativeErrorCode().toInt() & 0xff;
+            if (code == 5 || code == 6)
+                health = Health::Held;
+            else if (code == 11 || code == 26)
+                health = Health::Damaged;
+        } else if (q.value(0).toString() != QLatin1String("ok")) {
+            health = Health::Damaged;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return health;
+}
+
+QString SqliteStore::recover(const StoreError& failure)
+{
+    disconnect();
+    if (!QFile::exists(m_written))
+        throw failure;
+    QSqlError error;
+    switch (check(&error)) {
+    case Health::Held:
+        throw StoreError(where(), QStringLiteral("файл занят другой программой"), error);
+    case Health::Sound:
+        // The file is whole (a full disk, a folder that cannot be written): it stays, and the caller
+        // tries again later.
+        throw failure;
+    case Health::Damaged:
+        break;
+    }
+    // Nothing is dropped: the damaged file is kept beside the new one for whoever can read it.
+    const QString file = m_written;
+    const QString aside = file + QStringLiteral(".damaged-") +
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    if (!QFile::rename(file, aside))
+        throw StoreError(failure.text() + QStringLiteral("; файл не удалось отложить в сторону"));
+    for (const char* suffix : {"-wal", "-shm"})
+        QFile::rename(file + QLatin1String(suffix), aside + QLatin1String(suffix));
+    connect(file);
+    useWriteAheadLog();
+    migrate();
+    return failure.text() + QStringLiteral(". Файл сохранён как \"%1\", начато новое хранилище.").arg(aside);
+}
+
+QString SqliteStore::mergeSide()
+{
+    const QString side = sideFileName(m_fileName);
+    if (m_written != m_fileName || !QFile::exists(side))
+        return {};
+    try {
+        {
+            // A side store an older program left is brought up to this schema first, on a connection
+            // of its own; one of a newer schema throws and stays.
+            SqliteStore sideStore(side);
+            sideStore.setLockWait(m_lockWaitMs);
+            sideStore.connect(side);
+            sideStore.migrate();
+        }
+        const int taken = SideStore::merge(QSqlDatabase::database(m_connection, false), side, where());
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(side + QLatin1String(suffix));
+        qCInfo(lcStore).noquote() << taken << "tightenings merged from" << side;
         return {};
     } catch (const StoreError& e) {
-        // Nothing is dropped: the file that failed is kept beside the new one for whoever can read it.
-        QSqlDatabase::database(m_connection, false).close();
-        const QString aside = m_fileName + QStringLiteral(".damaged-") +
-                              QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-        if (!QFile::exists(m_fileName))
-            throw;
-        if (!QFile::rename(m_fileName, aside))
-            throw StoreError(e.text() + QStringLiteral("; файл не удалось отложить в сторону"));
-        for (const char* suffix : {"-wal", "-shm"})
-            QFile::rename(m_fileName + QLatin1String(suffix), aside + QLatin1String(suffix));
-        openConnection();
-        migrate();
-        return e.text() + QStringLiteral(". Файл сохранён как \"%1\", начато новое хранилище.").arg(aside);
+        return e.text() + QStringLiteral(". Результаты в \"%1\" оставлены как есть.").arg(side);
     }
 }
 
@@ -200,52 +323,21 @@ void SqliteStore::correctLimits(const LimitsCorrection& correction)
     const QString what = QStringLiteral("не удалось записать исправление границ");
     if (!db.transaction())
         throw StoreError(where(), what, db.lastError());
-    const auto failed = [&](const QSqlError& e) {
+    // In the side store, a tightening it does not hold is one of the store's: the correction waits for
+    // the merge.
+    const bool onSide = m_written != m_fileName;
+    try {
+        LimitsCorrector corrector(db, where(), what);
+        const qint64 moment = correction.moment.toMSecsSinceEpoch();
+        for (const QUuid& id : correction.ids)
+            corrector.apply(id.toString(QUuid::WithoutBraces), moment, correction.loBorder,
+                            correction.hiBorder, onSide);
+        if (!db.commit())
+            throw StoreError(where(), what, db.lastError());
+    } catch (const StoreError&) {
         db.rollback();
-        throw StoreError(where(), what, e);
-    };
-    double lo = 0;
-    double hi = 0;
-    const bool judged = tryParseReal(correction.loBorder, lo) && tryParseReal(correction.hiBorder, hi);
-    QSqlQuery keep(db);
-    QSqlQuery judge(db);
-    if (!keep.prepare(QStringLiteral(
-            "INSERT INTO limit_correction (tightening_id, moment_utc_ms, old_lo_border, old_hi_border,"
-            " old_verdict, lo_border, hi_border) SELECT id, ?, lo_border, hi_border, verdict, ?, ?"
-            " FROM tightening WHERE id = ? ON CONFLICT DO NOTHING")))
-        failed(keep.lastError());
-    // The verdict by the same inclusive rule as at recording; a limit that does not read leaves it
-    // unjudged, as it would have been.
-    if (!judge.prepare(
-            QStringLiteral(
-                "UPDATE tightening SET lo_border = ?, hi_border = ?, verdict = CASE WHEN ? = 0 OR peak_value "
-                "IS NULL"
-                " THEN %1 WHEN peak_value < ? THEN %2 WHEN peak_value > ? THEN %3 ELSE %4 END WHERE id = ?")
-                .arg(int(Tightening::Verdict::Unjudged))
-                .arg(int(Tightening::Verdict::Below))
-                .arg(int(Tightening::Verdict::Above))
-                .arg(int(Tightening::Verdict::InBand))))
-        failed(judge.lastError());
-    const qint64 moment = correction.moment.toMSecsSinceEpoch();
-    for (const QUuid& id : correction.ids) {
-        const QString key = id.toString(QUuid::WithoutBraces);
-        keep.addBindValue(moment);
-        keep.addBindValue(correction.loBorder.isNull() ? QStringLiteral("") : correction.loBorder);
-        keep.addBindValue(correction.hiBorder.isNull() ? QStringLiteral("") : correction.hiBorder);
-        keep.addBindValue(key);
-        if (!keep.exec())
-            failed(keep.lastError());
-        judge.addBindValue(correction.loBorder.isNull() ? QStringLiteral("") : correction.loBorder);
-        judge.addBindValue(correction.hiBorder.isNull() ? QStringLiteral("") : correction.hiBorder);
-        judge.addBindValue(int(judged));
-        judge.addBindValue(lo);
-        judge.addBindValue(hi);
-        judge.addBindValue(key);
-        if (!judge.exec())
-            failed(judge.lastError());
+        throw;
     }
-    if (!db.commit())
-        failed(db.lastError());
 }
 
 QList<QVariantList> SqliteStore::waiting(int limit) const

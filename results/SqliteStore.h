@@ -11,9 +11,13 @@
 #include <QVariantList>
 #include <optional>
 
+class QSqlError;
+class StoreError;
+
 // The station's own results store: one SQLite file (Qt SQL's QSQLITE driver) in write-ahead-log mode,
-// with a schema version table and the migrations that bring an older file up to date. A connection
-// belongs to the thread that opened it: make, open and use a store on one thread (the writer's).
+// with a schema version table and the migrations that bring an older file up to date; while the file
+// belongs to a newer program, its side store. A connection belongs to the thread that opened it: make,
+// open and use a store on one thread (the writer's).
 class SqliteStore
 {
 public:
@@ -27,11 +31,19 @@ public:
 
     // "results.sqlite" in the user's data folder, which is created when missing.
     static QString defaultFileName();
+    // Where the results go while the store has a schema newer than this program's (SideStore).
+    static QString sideFileName(const QString& fileName);
 
-    // Opens the file, creating or migrating its schema. A file that cannot be opened as a store (not a
-    // database, damaged, of a newer schema) is moved aside beside itself and a new store is started:
-    // the result then says which file went where and why; it is empty otherwise. Throws StoreError
-    // when not even a new store can be made.
+    // How long a statement waits for another connection's lock before it fails; 10 s unless set before
+    // open() or attach().
+    void setLockWait(int ms) { m_lockWaitMs = ms; }
+
+    // Opens the file, creating or migrating its schema, and merges a side store found beside it. What
+    // another program holds or wrote is never moved: a lock still held after the wait throws (the
+    // caller tries again later), and a file of a newer schema is left as it is while the results go to
+    // the side store. Only a file that is no database, or that fails SQLite's own check, is moved aside
+    // beside itself and a new store started. The result says what was done and why; it is empty when
+    // the store was opened as it is. Throws StoreError when the store cannot be opened now.
     QString open();
     // Opens a store that another connection has opened and migrated (the upload's own connection);
     // throws StoreError when it cannot, and never moves a file.
@@ -43,7 +55,8 @@ public:
     // (the same id) is left as it is.
     void insertCheck(const WrenchCheckRecord& check);
     // Judges the tightenings named by the corrected limits, keeping each one's limits and verdict as
-    // they were beside it, in one transaction. Ids not stored are passed over.
+    // they were beside it, in one transaction. Ids not stored are passed over (a side store keeps them
+    // for the store it stands beside); a correction already kept at the same moment is not made again.
     void correctLimits(const LimitsCorrection& correction);
     qint64 count() const;
     std::optional<Tightening> find(const QUuid& id) const;
@@ -55,12 +68,24 @@ public:
     void markUploaded(const QStringList& ids);
     qint64 waitingCount() const;
     const QString& fileName() const { return m_fileName; }
+    // The file written: the store's own, or its side store while the store is newer than this program.
+    const QString& writtenFileName() const { return m_written; }
 
 private:
-    void openConnection();
+    enum class Health { Sound, Held, Damaged };
+
+    void connect(const QString& file);
+    void disconnect();
+    void useWriteAheadLog();
     void migrate();
+    QString openSide(int storeVersion);
+    QString recover(const StoreError& failure);
+    Health check(QSqlError* error) const;
+    QString mergeSide();
     QString where() const;
 
     QString m_fileName;
+    QString m_written;
     QString m_connection;
+    int m_lockWaitMs = 10000;
 };

@@ -89,8 +89,9 @@ private slots:
         QVERIFY(f.form->TimerCheck->isActive());
     }
 
-    // Results waiting for the plant server are noted where the connection state stands, which wins
-    // while it has something to say.
+    // Results waiting for the plant server, and results the station's store has not taken yet, are
+    // noted where the connection state stands, which wins while it has something to say; the tooltip
+    // says why they wait.
     void uploadNoteGivesWayToTheConnectionState()
     {
         Fixture f;
@@ -102,7 +103,13 @@ private slots:
         f.form->TimerCheckTimer();
         QTRY_COMPARE(f.statePanel(), QStringLiteral(" Не отправлено на сервер: 12"));
         QCOMPARE(f.form->panel(1)->toolTip(), QStringLiteral("нет соединения"));
+        f.form->showUnsaved(3, QStringLiteral("диск заполнен"));
+        QCOMPARE(f.statePanel(), QStringLiteral(" Не сохранено: 3  ·  Не отправлено на сервер: 12"));
+        QCOMPARE(f.form->panel(1)->toolTip(), QStringLiteral("диск заполнен\nнет соединения"));
         f.form->showUpload(0, QString());
+        QCOMPARE(f.statePanel(), QStringLiteral(" Не сохранено: 3"));
+        QCOMPARE(f.form->panel(1)->toolTip(), QStringLiteral("диск заполнен"));
+        f.form->showUnsaved(0, QString());
         QCOMPARE(f.statePanel(), QString());
         QCOMPARE(f.form->panel(1)->toolTip(), QString());
     }

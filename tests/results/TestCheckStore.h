@@ -78,12 +78,17 @@ private slots:
     }
 
     // A check is written whole or not at all. While readings cannot be written the failure is said
-    // once; the check that failed is not half there, so storing it again later succeeds.
+    // once and the checks wait, none of them half there; once the store takes them again they are
+    // written in order.
     void failedCheckLeavesNothingAndIsSaidOnce()
     {
         QTemporaryDir dir;
         const QString file = dir.filePath("results.sqlite");
-        ResultsWriter writer(file);
+        WriterPatience patience;
+        patience.firstRetryMs = 20;
+        patience.lastRetryMs = 200;
+        patience.closeMs = 500;
+        ResultsWriter writer(file, patience);
         QSignalSpy stored(&writer, &ResultsWriter::checkStored);
         QSignalSpy failed(&writer, &ResultsWriter::failed);
         writer.open();
@@ -110,20 +115,20 @@ private slots:
         QCOMPARE(sqlite3(file, "SELECT count(*), (SELECT count(*) FROM wrench_reading) FROM wrench_check"),
                  QStringLiteral("1|16"));
 
-        QCOMPARE(sqlite3(file, "DROP TRIGGER full"), QString());
-        writer.storeCheck(second);
-        writer.flush();
-        QTRY_COMPARE(stored.size(), 2);
+        // The writer tries again meanwhile: the tool waits for its turn.
+        QCOMPARE(sqlite3(file, "PRAGMA busy_timeout = 5000; DROP TRIGGER full"), QStringLiteral("5000"));
+        QTRY_COMPARE(stored.size(), 3);
         QCOMPARE(stored[1][0].toUuid(), second.id);
+        QCOMPARE(stored[2][0].toUuid(), third.id);
+        QCOMPARE(failed.size(), 1);
         QCOMPARE(sqlite3(file, QStringLiteral("SELECT count(*) FROM wrench_reading WHERE check_id = '%1'")
                                    .arg(idText(second))),
                  QStringLiteral("16"));
-        // A failure after a success is said again.
+        // A failure after everything was written is said again.
         QCOMPARE(sqlite3(file, "CREATE TRIGGER full BEFORE INSERT ON wrench_reading"
                                " BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"),
                  QString());
-        writer.storeCheck(third);
-        writer.flush();
+        writer.storeCheck(sampleWrenchCheck("A-4", at(14, 12)));
         QTRY_COMPARE(failed.size(), 2);
     }
 };

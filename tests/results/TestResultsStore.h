@@ -215,38 +215,6 @@ private slots:
         QCOMPARE(sqlite3(file, "SELECT count(*) FROM limit_correction"), QStringLiteral("2"));
     }
 
-    // A file that is no store is kept aside, said so, and a new store takes the results.
-    void damagedFileIsMovedAside_data()
-    {
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("garbage") << QByteArray(5000, '\x5a');
-        QTest::newRow("a newer schema") << QByteArray();
-    }
-    void damagedFileIsMovedAside()
-    {
-        QFETCH(QByteArray, bytes);
-        QTemporaryDir dir;
-        const QString file = dir.filePath("results.sqlite");
-        if (bytes.isEmpty()) {
-            QCOMPARE(
-                sqlite3(
-                    file,
-                    "CREATE TABLE schema_version (version INTEGER); INSERT INTO schema_version VALUES (99);"),
-                QString());
-        } else {
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(bytes);
-        }
-        SqliteStore store(file);
-        const QString message = store.open();
-        QVERIFY2(message.contains(file) && message.contains(".damaged-"), qPrintable(message));
-        const QStringList aside = QDir(dir.path()).entryList({"results.sqlite.damaged-*"});
-        QCOMPARE(aside.size(), 1);
-        store.insert(tightening());
-        QCOMPARE(store.count(), 1);
-    }
-
     // A station killed mid-shift (SIGKILL: no clean-up at all) loses at most the tightening that was
     // still on its way; every one written before stays readable.
     void killedStationKeepsWhatWasWritten()
