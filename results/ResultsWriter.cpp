@@ -67,6 +67,8 @@ public:
         m_retry->stop();
         const QDeadlineTimer until(m_patience.closeMs);
         while (!m_queue.isEmpty()) {
+            // No lock is waited for past the close's own time.
+            m_store->setLockWait(int(qBound(qint64(1), until.remainingTime(), qint64(m_patience.lockWaitMs))));
             if (!m_open)
                 tryOpen();
             drain(until, false);

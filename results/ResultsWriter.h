@@ -14,7 +14,7 @@ struct WriterPatience
     int lockWaitMs = 2000;
     // A failed write is tried again after this long, the wait doubling up to lastRetryMs.
     int firstRetryMs = 1000;
-    int lastRetryMs = 30000;
+    int lastRetryMs = 15000;
     // How long a close goes on trying before it keeps what is left in the spill file.
     int closeMs = 3000;
     // Records waiting in memory; the ones after them wait in the spill file.

@@ -56,6 +56,16 @@ QString SqliteStore::sideFileName(const QString& fileName)
     return SideStore::fileName(fileName);
 }
 
+void SqliteStore::setLockWait(int ms)
+{
+    m_lockWaitMs = ms;
+    if (QSqlDatabase::contains(m_connection)) {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        if (db.isOpen())
+            QSqlQuery(db).exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(ms));
+    }
+}
+
 void SqliteStore::connect(const QString& file)
 {
     disconnect();

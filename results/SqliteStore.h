@@ -34,9 +34,8 @@ public:
     // Where the results go while the store has a schema newer than this program's (SideStore).
     static QString sideFileName(const QString& fileName);
 
-    // How long a statement waits for another connection's lock before it fails; 10 s unless set before
-    // open() or attach().
-    void setLockWait(int ms) { m_lockWaitMs = ms; }
+    // How long a statement waits for another connection's lock before it fails; 10 s unless set.
+    void setLockWait(int ms);
 
     // Opens the file, creating or migrating its schema, and merges a side store found beside it. What
     // another program holds or wrote is never moved: a lock still held after the wait throws (the

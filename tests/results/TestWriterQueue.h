@@ -156,6 +156,12 @@ private slots:
             QVERIFY2(closing.elapsed() < 15000, qPrintable(QString::number(closing.elapsed())));
         }
         QVERIFY(QFile::exists(ResultsWriter::spillFileName(file)));
+        {
+            // Killed while it added one more: the torn record at the end is cut off, the whole ones stay.
+            QFile spill(ResultsWriter::spillFileName(file));
+            QVERIFY(spill.open(QIODevice::Append));
+            QVERIFY(spill.write(QByteArray::fromHex("0000100000ab5a5a5a")) > 0);
+        }
         lock.release();
         QCOMPARE(sqlite3(file, "SELECT count(*) FROM tightening"), QStringLiteral("0"));
 
