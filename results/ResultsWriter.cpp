@@ -68,7 +68,8 @@ public:
         const QDeadlineTimer until(m_patience.closeMs);
         while (!m_queue.isEmpty()) {
             // No lock is waited for past the close's own time.
-            m_store->setLockWait(int(qBound(qint64(1), until.remainingTime(), qint64(m_patience.lockWaitMs))));
+            m_store->setLockWait(
+                int(qBound(qint64(1), until.remainingTime(), qint64(m_patience.lockWaitMs))));
             if (!m_open)
                 tryOpen();
             drain(until, false);
@@ -93,6 +94,8 @@ public:
 private:
     void tryOpen()
     {
+        if (m_open)
+            return;
         try {
             const QString message = m_store->open();
             m_open = true;

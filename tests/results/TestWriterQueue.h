@@ -1,5 +1,6 @@
 #pragma once
 
+#include "results/HistoryQuery.h"
 #include "results/ResultsWriter.h"
 #include "results/SqliteStore.h"
 #include "tests/results/StoreTroubles.h"
@@ -136,6 +137,7 @@ private slots:
         QVERIFY(
             lock.hold(file, "PRAGMA locking_mode=EXCLUSIVE; UPDATE schema_version SET version = version;"));
         QList<QUuid> queued;
+        Tightening last;
         const WrenchCheckRecord check =
             sampleWrenchCheck("W-3", QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
         {
@@ -143,9 +145,9 @@ private slots:
             QSignalSpy failed(writer.get(), &ResultsWriter::failed);
             writer->open();
             for (int i = 0; i < 5; ++i) {
-                const Tightening t = noisyTightening(i);
-                queued << t.id;
-                writer->store(t);
+                last = noisyTightening(i);
+                queued << last.id;
+                writer->store(last);
             }
             writer->storeCheck(check);
             QTRY_VERIFY(!failed.isEmpty());
@@ -172,7 +174,20 @@ private slots:
         QTRY_COMPARE(checkStored.size(), 1);
         QCOMPARE(ids(said(stored)), ids(queued));
         QCOMPARE(sqlite3(file, "SELECT id FROM tightening ORDER BY rowid"), ids(queued));
-        QCOMPARE(sqlite3(file, "SELECT count(*) FROM wrench_reading"), QStringLiteral("16"));
         QVERIFY(!QFile::exists(ResultsWriter::spillFileName(file)));
+        // Whole, through the spill file: every field, the trace, the readings and the certificate.
+        SqliteStore store(file);
+        QCOMPARE(store.open(), QString());
+        const std::optional<Tightening> back = store.find(last.id);
+        QVERIFY(back);
+        QCOMPARE(back->moment, last.moment);
+        QCOMPARE(back->peakText, last.peakText);
+        QCOMPARE(back->stationName, last.stationName);
+        QCOMPARE(back->trace, last.trace);
+        HistoryQuery query(file);
+        const std::optional<WrenchCheckRecord> checkBack = query.lastCheck("W-3");
+        QVERIFY(checkBack);
+        compareWrenchChecks(*checkBack, check);
+        QCOMPARE(query.certificate(check.id), check.certificate);
     }
 };
