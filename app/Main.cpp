@@ -105,6 +105,7 @@ TFormMain::TFormMain(TDM& dm, Prompts& prompts, QWidget* parent)
     connect(FrmTst1, &TFrmTst::ShowNominalRequested, this, &TFormMain::ShowNominal);
     // The mode stands beside the connection state, so the operator always sees which value is recorded.
     connect(&FrmTst1->station(), &Station::measureModeChanged, this, &TFormMain::showMiddlePanel);
+    connect(&FrmTst1->station(), &Station::journalLockChanged, this, &TFormMain::showMiddlePanel);
     connect(FrmTst1, &TFrmTst::LoadedNoteChanged, this, [this](const QString& note) {
         m_panels[2]->setText(note);
         fitStatusPanels();
@@ -277,8 +278,13 @@ void TFormMain::showUpload(qint64 waiting, const QString& problem)
 void TFormMain::showMiddlePanel()
 {
     QString text = m_state.isEmpty() ? m_upload : m_state;
-    const QString mode = FrmTst1->station().modeNote();
-    if (!mode.isEmpty())
-        text = text.isEmpty() ? u' ' + mode : text + QStringLiteral("  ·  ") + mode;
+    const auto add = [&text](const QString& note) {
+        if (!note.isEmpty())
+            text = text.isEmpty() ? u' ' + note : text + QStringLiteral("  ·  ") + note;
+    };
+    add(FrmTst1->station().modeNote());
+    // A journal on display takes no rows; the operator should not think the tightenings are lost.
+    if (FrmTst1->station().JournalLoaded && FrmTst1->storesResults())
+        add(QStringLiteral("Затяжки сохраняются в архив, не в показанный журнал"));
     m_panels[1]->setText(text);
 }
