@@ -105,6 +105,7 @@ TFormMain::TFormMain(TDM& dm, Prompts& prompts, QWidget* parent)
     connect(FrmTst1, &TFrmTst::ShowNominalRequested, this, &TFormMain::ShowNominal);
     // The mode stands beside the connection state, so the operator always sees which value is recorded.
     connect(&FrmTst1->station(), &Station::measureModeChanged, this, &TFormMain::showMiddlePanel);
+    connect(&FrmTst1->station(), &Station::journalLockChanged, this, &TFormMain::showMiddlePanel);
     connect(FrmTst1, &TFrmTst::LoadedNoteChanged, this, [this](const QString& note) {
         m_panels[2]->setText(note);
         fitStatusPanels();
@@ -284,23 +285,29 @@ void TFormMain::showUnsaved(int count, const QString& reason)
 void TFormMain::showMiddlePanel()
 {
     // The results' notes, the unsaved first; they give way to the connection state, their tooltip says why.
-    QStringList notes;
+    QStringList waiting;
     QStringList why;
-    const auto note = [&](const QString& text, const QString& reason) {
-        if (text.isEmpty())
+    const auto wait = [&](const QString& note, const QString& reason) {
+        if (note.isEmpty())
             return;
-        notes << text;
+        waiting << note;
         if (!reason.isEmpty())
             why << reason;
     };
-    note(m_unsaved, m_unsavedReason);
-    note(m_upload, m_uploadProblem);
+    wait(m_unsaved, m_unsavedReason);
+    wait(m_upload, m_uploadProblem);
     m_panels[1]->setToolTip(why.join(u'\n'));
     QString text = m_state;
-    if (text.isEmpty() && !notes.isEmpty())
-        text = u' ' + notes.join(QStringLiteral("  ·  "));
-    const QString mode = FrmTst1->station().modeNote();
-    if (!mode.isEmpty())
-        text = text.isEmpty() ? u' ' + mode : text + QStringLiteral("  ·  ") + mode;
+    const auto add = [&text](const QString& note) {
+        if (!note.isEmpty())
+            text = text.isEmpty() ? u' ' + note : text + QStringLiteral("  ·  ") + note;
+    };
+    if (text.isEmpty())
+        for (const QString& note : waiting)
+            add(note);
+    add(FrmTst1->station().modeNote());
+    // A journal on display takes no rows; the operator should not think the tightenings are lost.
+    if (FrmTst1->station().JournalLoaded && FrmTst1->storesResults())
+        add(QStringLiteral("Затяжки сохраняются в архив, не в показанный журнал"));
     m_panels[1]->setText(text);
 }

@@ -2,6 +2,7 @@
 #include "app/HistoryAccess.h"
 #include "app/Main.h"
 #include "app/QtPrompts.h"
+#include "app/SingleInstance.h"
 #include "app/StationName.h"
 #include "app/WrenchCheckAccess.h"
 #include "common/Clock.h"
@@ -23,6 +24,7 @@
 #endif
 
 #include <QCommandLineParser>
+#include <QStandardPaths>
 #include <memory>
 
 namespace {
@@ -111,6 +113,23 @@ int main(int argc, char** argv)
     CommandLine commandLine;
     commandLine.parser.process(app);
 
+    // Before anything reads the settings or opens the store: they belong to the first program.
+    SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    if (!instance.claim()) {
+        const qint64 holder = instance.holderProcessId();
+        if (instance.askHolderToShow()) {
+            qCWarning(lcApp).noquote()
+                << QStringLiteral("Программа уже запущена (процесс %1): показано её окно.").arg(holder);
+            return 0;
+        }
+        QtPrompts prompts;
+        prompts.warning(QStringLiteral("Программа уже запущена этим пользователем (процесс %1), а её окно "
+                                       "не отвечает. Вторая копия не запускается: она мешала бы первой "
+                                       "сохранять результаты и настройки.")
+                            .arg(holder));
+        return 1;
+    }
+
     SystemClock clock;
     Bridge bridge;
     if (commandLine.parser.isSet(commandLine.simulator))
@@ -169,6 +188,13 @@ int main(int argc, char** argv)
         };
     attachWrenchCheck(form, *dm.Ini, storeFile, &results, stationName, prompts, playTool);
     prompts.setParentWindow(&form);
+    QObject::connect(&instance, &SingleInstance::showRequested, &form, [&form] {
+        qCInfo(lcApp) << "a second start asked for the window";
+        if (form.isMinimized())
+            form.showNormal();
+        form.raise();
+        form.activateWindow();
+    });
     form.show();
     const int code = app.exec();
     app.setPrompts(nullptr);

@@ -4,9 +4,11 @@
 // folder) and reused while it is there: its first run takes a few minutes.
 //
 // Measured: the first page of one day's filter (query and model fill), the counts and Cp/Cpk of that
-// day, and a selected 20000-sample trace fetched, drawn in the track chart and rendered.
+// day, a selected 20000-sample trace fetched, drawn in the track chart and rendered, and the CSV export
+// of every tightening of the store with the memory it takes.
 #include "bench/BenchMain.h"
 #include "charts/FrameTrk.h"
+#include "history/HistoryCsv.h"
 #include "history/HistoryStatistics.h"
 #include "history/HistoryTableModel.h"
 #include "link/sim/TighteningProfile.h"
@@ -24,10 +26,17 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtEndian>
+#include <algorithm>
+#include <atomic>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <random>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -206,11 +215,82 @@ void BM_SelectedTraceDrawn(benchmark::State& state)
     state.counters["samples"] = double(frame.track().size());
 }
 
+// The process's resident memory now, in bytes, as /proc/self/status gives it.
+qint64 residentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stoll(line.substr(6)) * 1024;
+    return 0;
+}
+
+// The highest resident memory while it runs, sampled every millisecond on a thread of its own.
+class ResidentPeak
+{
+public:
+    ResidentPeak()
+        : m_thread([this] {
+              while (!m_stop.load()) {
+                  m_peak.store(std::max(m_peak.load(), residentBytes()));
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+          })
+    {}
+    ~ResidentPeak() { stop(); }
+    qint64 stop()
+    {
+        if (m_thread.joinable()) {
+            m_stop.store(true);
+            m_thread.join();
+            m_peak.store(std::max(m_peak.load(), residentBytes()));
+        }
+        return m_peak.load();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_peak{0};
+    std::thread m_thread;
+};
+
+// "Экспорт CSV…" of the whole store: every row read from the store as it is written (the traces stay
+// in the store), into a file on the disk. Counted: the rows and the file's size, the highest resident
+// memory during the export above that of the program before it, and what it still holds after.
+void BM_CsvExportOfEveryTightening(benchmark::State& state)
+{
+    HistoryQuery query(store());
+    const HistoryFilter every;
+    // The store opened and counted, as the window does before asking for the file's name.
+    const qint64 rows = query.count(every);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("archive.csv"));
+    const qint64 idle = residentBytes();
+    qint64 peak = idle;
+    qint64 written = 0;
+    for (auto _ : state) {
+        ResidentPeak sampled;
+        written = exportHistoryCsv(query, every, file);
+        peak = std::max(peak, sampled.stop());
+    }
+    const qint64 after = residentBytes();
+    if (written != rows)
+        state.SkipWithError("not every tightening was written");
+    constexpr double kMB = 1024.0 * 1024.0;
+    state.counters["rows"] = double(written);
+    state.counters["fileMB"] = double(QFileInfo(file).size()) / kMB;
+    state.counters["peakAboveIdleMB"] = double(peak - idle) / kMB;
+    state.counters["heldAfterMB"] = double(after - idle) / kMB;
+}
+
 } // namespace
 
 BENCHMARK(BM_FirstPageOfOneDay)->Arg(0)->Arg(1)->ArgName("oneStation")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountsAndCapabilityOfOneDay)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectedTraceDrawn)->Unit(benchmark::kMillisecond);
+// Each run takes seconds: one is the measurement, --benchmark_repetitions gives more.
+BENCHMARK(BM_CsvExportOfEveryTightening)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv)
 {

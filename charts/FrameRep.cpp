@@ -336,9 +336,41 @@ QString timeSeparator()
 
 } // namespace
 
+std::optional<int> TFrmRep::reportedRows(int rows)
+{
+    qint64 pages = 0;
+    try {
+        Rep->loadTemplate();
+        UDS.recordCount = rows;
+        pages = Rep->estimatedPages();
+    } catch (const zetra::report::ReportError&) {
+        return rows; // said where the report is prepared, as always
+    }
+    if (pages <= ReportPageLimit)
+        return rows;
+    const QLocale locale;
+    // The first page, the harmless answer, is the default.
+    const int answer = m_prompts.askChoice(
+        QStringLiteral("Отчёт по всему журналу (строк: %1) займёт около %2 стр. Его подготовка займёт "
+                       "много времени и памяти, а окно просмотра не даст работать с программой до его "
+                       "закрытия.\n\nПодготовить только первую страницу: график и показатели, без "
+                       "списка измерений?")
+            .arg(locale.toString(rows), locale.toString(pages)),
+        {QStringLiteral("Только первая страница"),
+         QStringLiteral("Все страницы (%1)").arg(locale.toString(pages))});
+    if (answer == 0)
+        return 0;
+    if (answer == 1)
+        return rows;
+    return std::nullopt;
+}
+
 void TFrmRep::PShowReport(const JournalRows& rows, const QString& title, double lo, double hi, float nominal,
                           const QDateTime& date, bool edizmNm)
 {
+    const std::optional<int> listed = reportedRows(int(rows.size()));
+    if (!listed)
+        return;
     PDrawJournal(rows, lo, hi);
 
     Title = title;
@@ -349,7 +381,7 @@ void TFrmRep::PShowReport(const JournalRows& rows, const QString& title, double 
     RepDate = date;
     EdzmText = edizmNm ? QStringLiteral("Нм") : QStringLiteral("кгсм");
 
-    UDS.recordCount = int(rows.size());
+    UDS.recordCount = *listed;
     UDS.recNo = 0;
 
     zetra::report::PreparedReport prepared;

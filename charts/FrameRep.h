@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QChartView;
@@ -74,8 +75,9 @@ public:
     double Cp = -1;
     double Cpk = -1;
 
-    // The journal report. Redraws the chart (so Cp and Cpk are current; a value that does not parse
-    // throws ConversionError before anything is shown), keeps the inputs, puts the chart's picture into
+    // The journal report. Asks first when the report would be very long (ReportPageLimit). Redraws the
+    // chart (so Cp and Cpk are current; a value that does not parse throws ConversionError before the
+    // report is shown), keeps the inputs, puts the chart's picture into
     // the template's "Diag" and prepares the report; a report that cannot be prepared shows
     // "Ошибка при подготовке отчета" and nothing else. `nominal` is the station's NominalEdizm.
     void PShowReport(const JournalRows& rows, const QString& title, double lo, double hi, float nominal,
@@ -99,6 +101,11 @@ public:
     QDateTime RepDate;
     QString EdzmText;
 
+    // A report of more pages than this (estimated from the rows a page holds) asks first, before anything
+    // is drawn or prepared: thousands of pages take minutes and gigabytes. The operator may have the
+    // first page alone (the chart and the figures, no list of rows), all of them, or none.
+    qint64 ReportPageLimit = 200;
+
     // Shows a prepared report: the preview window, modal. Tests put their own function here.
     std::function<void(const zetra::report::PreparedReport&)> showPreview;
 
@@ -119,6 +126,9 @@ private:
     void hideLines();
     void updateRanges();
     void updateStatistics(double lo, double hi);
+    // The rows the report lists: every one, or none when the operator wants only the first page of a
+    // report of very many pages; nothing at all when the operator answers neither.
+    std::optional<int> reportedRows(int rows);
 
     Prompts& m_prompts;
     QValueAxis* m_valueAxis;

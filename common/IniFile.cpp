@@ -1,14 +1,17 @@
 #include "common/IniFile.h"
 
 #include "common/Errors.h"
+#include "common/FileRead.h"
 #include "common/NumberText.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -92,31 +95,63 @@ IniFile::IniFile(QString fileName) : m_fileName(std::move(fileName)), m_lineEnd(
 void IniFile::load()
 {
     QFile file(m_fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QString why;
+    if (!openRegularFileForReading(file, &why)) {
+        // A FIFO or a device where the settings belong would hang the program; it is not ours to
+        // write. A folder there fails every write, which says so.
+        const QFileInfo info(m_fileName);
+        if (info.exists() && !info.isFile() && !info.isDir())
+            m_problem = QStringLiteral("Файл настроек %1 не прочитан: %2. Программа работает с "
+                                       "настройками по умолчанию и не изменяет этот файл.")
+                            .arg(nativePath(m_fileName), why);
         return;
-    // The size first, so that a large sparse file is not read at all; then a bounded read, since a
-    // device or a pipe reports no size and may never end.
+    }
+    // The size first, so that a large sparse file is not read at all; then a bounded read, since the
+    // file may grow while it is read.
     QByteArray bytes;
     if (file.size() <= kMaxSize)
         bytes = file.read(kMaxSize + 1);
     if (file.size() > kMaxSize || bytes.size() > kMaxSize) {
         m_problem = QStringLiteral("Файл настроек %1 больше %2 КБ и не прочитан. Программа работает с "
                                    "настройками по умолчанию и не изменяет этот файл.")
-                        .arg(QDir::toNativeSeparators(m_fileName))
+                        .arg(nativePath(m_fileName))
                         .arg(kMaxSize / 1024);
         return;
     }
     QString text;
-    if (!decode(bytes, text))
+    if (!decode(bytes, text) || text.isEmpty())
         return;
-    if (text.isEmpty())
-        return;
-
+    m_lines = parse(text);
     const qsizetype firstBreak = text.indexOf(u'\n');
     if (firstBreak >= 0)
         m_lineEnd =
             firstBreak > 0 && text[firstBreak - 1] == u'\r' ? QStringLiteral("\r\n") : QStringLiteral("\n");
+}
 
+bool IniFile::readFromDisk(QString& text)
+{
+    QFile file(m_fileName);
+    if (!openRegularFileForReading(file))
+        return false;
+    const QByteArray bytes = file.read(kMaxSize + 1);
+    if (bytes.size() > kMaxSize)
+        return false;
+    // Decoding may change what the file is written in; a file that no longer decodes changes nothing.
+    const QString problem = m_problem;
+    const QStringConverter::Encoding encoding = m_encoding;
+    const bool mark = m_byteOrderMark;
+    if (!decode(bytes, text)) {
+        m_problem = problem;
+        m_encoding = encoding;
+        m_byteOrderMark = mark;
+        return false;
+    }
+    return true;
+}
+
+QList<IniFile::Line> IniFile::parse(const QString& text)
+{
+    QList<Line> lines;
     QString section;
     qsizetype start = 0;
     while (start < text.size()) {
@@ -142,8 +177,9 @@ void IniFile::load()
             }
         }
         line.section = section;
-        m_lines.append(std::move(line));
+        lines.append(std::move(line));
     }
+    return lines;
 }
 
 bool IniFile::decode(const QByteArray& bytes, QString& text)
@@ -175,14 +211,14 @@ bool IniFile::decode(const QByteArray& bytes, QString& text)
     return true;
 }
 
-qsizetype IniFile::indexOf(const QString& section, const QString& key) const
+qsizetype IniFile::indexOf(const QList<Line>& lines, const QString& section, const QString& key)
 {
     const QString s = section.trimmed();
     const QString k = key.trimmed();
     if (k.isEmpty())
         return -1;
-    for (qsizetype i = 0; i < m_lines.size(); ++i) {
-        const Line& line = m_lines[i];
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const Line& line = lines[i];
         if (!line.key.isEmpty() && sameName(line.key, k) && sameName(line.section, s))
             return i;
     }
@@ -191,7 +227,7 @@ qsizetype IniFile::indexOf(const QString& section, const QString& key) const
 
 const IniFile::Line* IniFile::find(const QString& section, const QString& key) const
 {
-    const qsizetype i = indexOf(section, key);
+    const qsizetype i = indexOf(m_lines, section, key);
     return i < 0 ? nullptr : &m_lines[i];
 }
 
@@ -248,6 +284,49 @@ void IniFile::writeFloat(const QString& section, const QString& key, double valu
     write(section, key, formatGeneral(value));
 }
 
+void IniFile::put(QList<Line>& lines, const QString& s, const QString& k, const QString& v)
+{
+    const qsizetype found = indexOf(lines, s, k);
+    if (found >= 0) {
+        Line& line = lines[found];
+        line.text = line.key + u'=' + v; // the key keeps the spelling the file gave it
+        line.value = v;
+        return;
+    }
+    // A new key goes after the last key of the section's first block, so that blank lines and
+    // comments in front of the next section stay in front of it. Keys of "" precede every header.
+    qsizetype insertAt = -1;
+    qsizetype i = 0;
+    if (!s.isEmpty()) {
+        while (i < lines.size() && !(lines[i].header && sameName(lines[i].section, s)))
+            ++i;
+        if (i < lines.size())
+            insertAt = ++i;
+    } else {
+        insertAt = 0;
+    }
+    if (insertAt >= 0) {
+        for (; i < lines.size() && !lines[i].header; ++i) {
+            if (!lines[i].key.isEmpty())
+                insertAt = i + 1;
+        }
+    }
+
+    Line line;
+    line.text = k + u'=' + v;
+    line.section = s;
+    line.key = k;
+    line.value = v;
+    if (insertAt >= 0) {
+        lines.insert(insertAt, line);
+    } else {
+        if (!lines.isEmpty() && !lines.last().text.trimmed().isEmpty())
+            lines.append(Line{QString(), lines.last().section, QString(), QString(), false});
+        lines.append(Line{u'[' + s + u']', s, QString(), QString(), true});
+        lines.append(line);
+    }
+}
+
 void IniFile::write(const QString& section, const QString& key, const QString& value)
 {
     const QString s = oneLine(section);
@@ -256,63 +335,29 @@ void IniFile::write(const QString& section, const QString& key, const QString& v
     if (k.isEmpty())
         return; // "=value" would not read back as a key
 
-    // Within a batch the lines before it are what a failure puts back; no copy per key.
-    QList<Line> previous;
+    // Within a batch the state before it is what a failure puts back; no copy per key.
+    State previous;
     if (m_batchDepth == 0)
-        previous = m_lines;
-    const qsizetype found = indexOf(s, k);
-    if (found >= 0) {
-        Line& line = m_lines[found];
-        line.text = line.key + u'=' + v; // the key keeps the spelling the file gave it
-        line.value = v;
-    } else {
-        // A new key goes after the last key of the section's first block, so that blank lines and
-        // comments in front of the next section stay in front of it. Keys of "" precede every header.
-        qsizetype insertAt = -1;
-        qsizetype i = 0;
-        if (!s.isEmpty()) {
-            while (i < m_lines.size() && !(m_lines[i].header && sameName(m_lines[i].section, s)))
-                ++i;
-            if (i < m_lines.size())
-                insertAt = ++i;
-        } else {
-            insertAt = 0;
-        }
-        if (insertAt >= 0) {
-            for (; i < m_lines.size() && !m_lines[i].header; ++i) {
-                if (!m_lines[i].key.isEmpty())
-                    insertAt = i + 1;
-            }
-        }
-
-        Line line;
-        line.text = k + u'=' + v;
-        line.section = s;
-        line.key = k;
-        line.value = v;
-        if (insertAt >= 0) {
-            m_lines.insert(insertAt, line);
-        } else {
-            if (!m_lines.isEmpty() && !m_lines.last().text.trimmed().isEmpty())
-                m_lines.append(Line{QString(), m_lines.last().section, QString(), QString(), false});
-            m_lines.append(Line{u'[' + s + u']', s, QString(), QString(), true});
-            m_lines.append(line);
-        }
-    }
+        previous = State{m_lines, m_unsaved};
+    put(m_lines, s, k, v);
+    const auto same = [&](const Change& c) { return sameName(c.section, s) && sameName(c.key, k); };
+    m_unsaved.erase(std::remove_if(m_unsaved.begin(), m_unsaved.end(), same), m_unsaved.end());
+    m_unsaved.append(Change{s, k, v});
 
     if (m_batchDepth > 0) {
         m_batchChanged = true;
         return;
     }
-    saveChanges(previous);
+    saveChanges(std::move(previous));
 }
 
-void IniFile::saveChanges(const QList<Line>& previous)
+void IniFile::saveChanges(State previous)
 {
     if (!m_problem.isEmpty())
         return;
     try {
         save();
+        m_unsaved.clear();
         m_writeFailed = false;
     } catch (...) {
         // Said once is enough: a settings file that cannot be written fails every write, and a box per
@@ -321,9 +366,22 @@ void IniFile::saveChanges(const QList<Line>& previous)
             return;
         m_writeFailed = true;
         // Keep what the object reports in step with the file, which still holds the old values.
-        m_lines = previous;
+        m_lines = std::move(previous.lines);
+        m_unsaved = std::move(previous.unsaved);
         throw;
     }
+}
+
+void IniFile::mergeWithDisk()
+{
+    // A file deleted meanwhile (or one that no longer reads) is written anew from this object's copy.
+    QString text;
+    if (!readFromDisk(text))
+        return;
+    QList<Line> lines = parse(text);
+    for (const Change& change : std::as_const(m_unsaved))
+        put(lines, change.section, change.key, change.value);
+    m_lines = std::move(lines);
 }
 
 QByteArray IniFile::encoded() const
@@ -341,6 +399,7 @@ QByteArray IniFile::encoded() const
 void IniFile::save()
 {
     ++m_saveCount;
+    mergeWithDisk();
     const QByteArray bytes = encoded();
     const QString folder = QFileInfo(m_fileName).absolutePath();
     // The settings folder of a new user does not exist before the first save.
@@ -402,7 +461,7 @@ void IniFile::save()
 IniFile::Batch::Batch(IniFile& ini) : m_ini(ini)
 {
     if (m_ini.m_batchDepth++ == 0) {
-        m_ini.m_beforeBatch = m_ini.m_lines;
+        m_ini.m_beforeBatch = State{m_ini.m_lines, m_ini.m_unsaved};
         m_ini.m_batchChanged = false;
     }
 }

@@ -11,6 +11,10 @@
 // anything else) are kept as they are when the file is written again. The file is read once when the
 // object is made; a missing or unreadable file is empty.
 //
+// Each save writes the keys this object changed since its last save over the file as it is on disk
+// then, not this object's copy of it: a key another program (or an editor) changed meanwhile keeps
+// that program's value unless this object wrote the same key since.
+//
 // Encodings: a file that begins with a UTF-16 or UTF-32 byte order mark (as Windows tools write
 // them), or without one but with '[' as its first character in one of those, is read in that
 // encoding and written back whole in it, mark included. Any other file is read as UTF-8, or as
@@ -105,14 +109,35 @@ private:
         bool header = false; // a "[Section]" line
     };
 
+    // A key written since the last save.
+    struct Change
+    {
+        QString section;
+        QString key;
+        QString value;
+    };
+    // What a failed write puts back.
+    struct State
+    {
+        QList<Line> lines;
+        QList<Change> unsaved;
+    };
+
     void load();
+    // The file's text as it is on disk; false when it is missing or does not read (then nothing is
+    // changed, `m_problem` included).
+    bool readFromDisk(QString& text);
     bool decode(const QByteArray& bytes, QString& text);
-    qsizetype indexOf(const QString& section, const QString& key) const;
+    static QList<Line> parse(const QString& text);
+    static qsizetype indexOf(const QList<Line>& lines, const QString& section, const QString& key);
     const Line* find(const QString& section, const QString& key) const;
+    static void put(QList<Line>& lines, const QString& section, const QString& key, const QString& value);
     void write(const QString& section, const QString& key, const QString& value);
     // Saves the lines; on the first failure puts `previous` back and throws.
-    void saveChanges(const QList<Line>& previous);
+    void saveChanges(State previous);
     QByteArray encoded() const;
+    // The file as on disk now, with this object's unsaved keys over it.
+    void mergeWithDisk();
     void save();
 
     QString m_fileName;
@@ -124,6 +149,7 @@ private:
     bool m_byteOrderMark = false; // written only for the UTF-16 and UTF-32 a file came in
     int m_batchDepth = 0;
     bool m_batchChanged = false;
-    QList<Line> m_beforeBatch;
+    QList<Change> m_unsaved;
+    State m_beforeBatch;
     int m_saveCount = 0;
 };

@@ -1,25 +1,37 @@
 #include "history/HistoryCsv.h"
 
 #include "common/DateTimeText.h"
-#include "common/FileWrite.h"
+#include "common/Errors.h"
 #include "common/NumberText.h"
+#include "common/Prompts.h"
 #include "history/HistoryTableModel.h"
-
-#include <QStringList>
+#include "results/HistoryQuery.h"
+#include "station/export/FormulaSafeText.h"
 
 namespace {
 
-// A limit or threshold as a number in the user's format when it reads as one, else as it was typed.
+// Lines are gathered into blocks of about this size before they are written.
+constexpr qsizetype kBlockBytes = 256 * 1024;
+
+// A limit, threshold or pause as a number in the user's format when it reads as one, else as the text
+// it was typed as.
 QString numberField(const QString& text)
 {
     double v = 0;
-    return tryParseReal(text, v) ? formatGeneral(v) : text;
+    return tryParseReal(text, v) ? formatGeneral(v) : formulaSafeText(text);
 }
 
 } // namespace
 
-HistoryCsv::HistoryCsv() : m_separator(separator()), m_bytes("\xEF\xBB\xBF")
+HistoryCsv::HistoryCsv(const QString& fileName)
+    : m_fileName(fileName), m_file(fileName), m_separator(separator())
 {
+    // Unbuffered, so that every block's write is checked whole (see writeWholeFile); the blocks are
+    // gathered here instead.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        fail(m_file.errorString());
+    m_block.reserve(kBlockBytes + 4096);
+    m_block += "\xEF\xBB\xBF";
     appendLine({QStringLiteral("Момент"), QStringLiteral("Пост"), QStringLiteral("Компьютер"),
                 QStringLiteral("Датчик"), QStringLiteral("Номинал, Нм"), QStringLiteral("Единица"),
                 QStringLiteral("Резьба"), QStringLiteral("Пиковый момент"), QStringLiteral("Нижняя граница"),
@@ -34,13 +46,16 @@ QChar HistoryCsv::separator()
 
 void HistoryCsv::append(const Tightening& t)
 {
-    appendLine({dateTimeToText(t.moment.toLocalTime()), t.stationName, t.stationHost, t.sensorSerial,
-                QString::number(t.nominal), HistoryTableModel::unitText(t.edizmNm),
+    appendLine({dateTimeToText(t.moment.toLocalTime()), formulaSafeText(t.stationName),
+                formulaSafeText(t.stationHost), formulaSafeText(t.sensorSerial), QString::number(t.nominal),
+                HistoryTableModel::unitText(t.edizmNm),
                 t.threadDir == 0 ? QStringLiteral("правая") : QStringLiteral("левая"),
                 formatGeneral(t.peakValue), numberField(t.loBorder), numberField(t.hiBorder),
-                numberField(t.fxBorder), t.fxPause, HistoryTableModel::verdictText(t.verdict),
+                numberField(t.fxBorder), numberField(t.fxPause), HistoryTableModel::verdictText(t.verdict),
                 t.id.toString(QUuid::WithoutBraces)});
     ++m_rows;
+    if (m_block.size() >= kBlockBytes)
+        writeBlock();
 }
 
 void HistoryCsv::appendLine(const QStringList& fields)
@@ -56,10 +71,39 @@ void HistoryCsv::appendLine(const QStringList& fields)
         else
             line += field;
     }
-    m_bytes += line.toUtf8() + "\r\n";
+    m_block += line.toUtf8() + "\r\n";
 }
 
-void HistoryCsv::write(const QString& fileName) const
+void HistoryCsv::writeBlock()
 {
-    writeWholeFile(fileName, m_bytes);
+    if (m_file.write(m_block) != m_block.size())
+        fail(QStringLiteral("записано не всё (нет места на диске?)"));
+    // The block's memory is kept for the next one.
+    m_block.resize(0);
+}
+
+void HistoryCsv::commit()
+{
+    writeBlock();
+    if (!m_file.commit())
+        fail(m_file.errorString());
+}
+
+void HistoryCsv::fail(const QString& reason)
+{
+    m_file.cancelWriting();
+    throw InOutError(QStringLiteral("Не удалось записать файл \"%1\": %2").arg(m_fileName, reason));
+}
+
+qint64 exportHistoryCsv(HistoryQuery& query, const HistoryFilter& filter, const QString& fileName,
+                        Progress* progress)
+{
+    HistoryCsv csv(fileName);
+    query.forEachRow(filter, [&](const Tightening& t) {
+        csv.append(t);
+        if (progress && !progress->advance(csv.rows()))
+            throw Cancelled();
+    });
+    csv.commit();
+    return csv.rows();
 }

@@ -1,6 +1,7 @@
 #include "history/HistoryWindow.h"
 
 #include "charts/FrameTrk.h"
+#include "common/Errors.h"
 #include "common/Guard.h"
 #include "history/HistoryCsv.h"
 #include "history/HistoryDetails.h"
@@ -364,21 +365,24 @@ void HistoryWindow::rowsFetched(int first, int last)
     showChosen();
 }
 
-QList<Tightening> HistoryWindow::chosen()
+QList<Tightening> HistoryWindow::selectedTightenings() const
 {
-    QList<Tightening> rows;
-    if (wholeFilterChosen()) {
-        // The filter as it was listed, the rows not fetched yet included.
-        m_query.forEachRow(m_model->filter(), [&](const Tightening& t) { rows.append(t); });
-        return rows;
-    }
     QModelIndexList selected = vwRows->selectionModel()->selectedRows();
     // Oldest first, as the journal and the file list them.
     std::sort(selected.begin(), selected.end(),
               [](const QModelIndex& a, const QModelIndex& b) { return a.row() > b.row(); });
+    QList<Tightening> rows;
+    rows.reserve(selected.size());
     for (const QModelIndex& index : selected)
         rows.append(m_model->tightening(index.row()));
     return rows;
+}
+
+qint64 HistoryWindow::chosenCount()
+{
+    // The filter as it was listed, the rows not fetched yet included: counted, not read.
+    return wholeFilterChosen() ? m_query.count(m_model->filter())
+                               : vwRows->selectionModel()->selectedRows().size();
 }
 
 QString HistoryWindow::periodText() const
@@ -391,8 +395,33 @@ QString HistoryWindow::periodText() const
 
 void HistoryWindow::openAsJournal()
 {
+    const bool whole = wholeFilterChosen();
+    const qint64 count = chosenCount();
+    qint64 newest = 0;
+    if (count > JournalRowLimit) {
+        const QLocale locale;
+        const QString limit = locale.toString(JournalRowLimit);
+        const int answer = m_prompts->askChoice(
+            QStringLiteral("Отобрано затяжек: %1. Журнал станции с пользой показывает не больше %2: "
+                           "график, отчёт и экспорт журнала больше этого займут много времени и памяти."
+                           "\n\nОткрыть как журнал только последние %2?")
+                .arg(locale.toString(count), limit),
+            {QStringLiteral("Открыть последние %1").arg(limit)});
+        if (answer != 0)
+            return;
+        newest = JournalRowLimit;
+    }
+    QList<Tightening> rows;
+    if (whole) {
+        m_query.forEachRow(
+            m_model->filter(), [&](const Tightening& t) { rows.append(t); }, newest);
+    } else {
+        rows = selectedTightenings();
+        if (newest > 0)
+            rows.remove(0, rows.size() - newest);
+    }
     QList<Tightening> leftOut;
-    const JournalFileContents journal = journalOfTightenings(chosen(), &leftOut);
+    const JournalFileContents journal = journalOfTightenings(std::move(rows), &leftOut);
     const QStringList held =
         m_station.showJournal(journal, QStringLiteral("Архив измерений ") + periodText());
     // Said here, over the window that was asked, before the station's window comes up with the journal.
@@ -409,20 +438,37 @@ void HistoryWindow::openAsJournal()
 
 void HistoryWindow::exportCsv()
 {
-    const QList<Tightening> rows = chosen();
-    if (rows.isEmpty()) {
+    const bool whole = wholeFilterChosen();
+    const qint64 count = chosenCount();
+    if (count == 0) {
         m_prompts->warning(QStringLiteral("Для экспорта нет данных"));
         return;
     }
+    // The file is named before a row is read: the rows go straight into it.
     FileDialogSpec dialog = CsvDialog;
     dialog.fileName =
         QStringLiteral("Архив_%1.csv").arg(edFrom->date().toString(QStringLiteral("yyyy-MM-dd")));
     const QString fileName = m_prompts->askSaveFileName(dialog);
     if (fileName.isEmpty())
         return;
-    HistoryCsv csv;
-    for (const Tightening& t : rows)
-        csv.append(t);
-    csv.write(fileName);
-    m_prompts->information(QStringLiteral("Затяжек записано: %1, файл: %2").arg(csv.rows()).arg(fileName));
+    qint64 written = 0;
+    try {
+        const std::unique_ptr<Progress> progress =
+            m_prompts->startProgress(QStringLiteral("Экспорт архива в файл ") + fileName, count);
+        if (whole) {
+            written = exportHistoryCsv(m_query, m_model->filter(), fileName, progress.get());
+        } else {
+            HistoryCsv csv(fileName);
+            for (const Tightening& t : selectedTightenings()) {
+                csv.append(t);
+                if (!progress->advance(csv.rows()))
+                    throw Cancelled();
+            }
+            csv.commit();
+            written = csv.rows();
+        }
+    } catch (const Cancelled&) {
+        return; // the operator stopped it: no file, an old one as it was
+    }
+    m_prompts->information(QStringLiteral("Затяжек записано: %1, файл: %2").arg(written).arg(fileName));
 }

@@ -25,7 +25,10 @@ class WrenchChecksPage;
 // the store as it was when listed: what is stored later is announced under the list and taken in when
 // the operator asks, and the buttons never act on rows the list does not show. They act on every row of
 // the filter, fetched into the list or not, unless the operator has selected rows; selecting every row
-// (Ctrl+A) means the whole filter again. The line under the list says which. "Проверки инструмента":
+// (Ctrl+A) means the whole filter again. The line under the list says which. Those rows are counted,
+// never read, before the operator is asked anything: a CSV file is named first and then written as the
+// rows are read, under a progress box that stops it; a set too large for the station's journal
+// (JournalRowLimit) is opened only as its newest rows, when the operator says so. "Проверки инструмента":
 // the wrench checks (WrenchChecksPage). Reads the store on a read-only connection of its own; every
 // error is shown in a box of this window's own.
 class HistoryWindow : public QWidget
@@ -69,6 +72,10 @@ public:
     QPushButton* bbOpenJournal;
     QPushButton* bbExportCsv;
     FileDialogSpec CsvDialog;
+    // More rows than this are more than the station's journal usefully shows (its chart, report and
+    // spreadsheet export take seconds and hundreds of megabytes at a hundred thousand): opening them
+    // asks first and offers the newest this many.
+    qint64 JournalRowLimit = 10000;
 
 signals:
     // The selection went into the station's loaded-journal view.
@@ -91,7 +98,10 @@ private:
     bool wholeFilterChosen() const;
     void showChosen();
     void rowsFetched(int first, int last);
-    QList<Tightening> chosen();
+    // The rows the operator selected, oldest first.
+    QList<Tightening> selectedTightenings() const;
+    // How many rows the buttons act on.
+    qint64 chosenCount();
     QString periodText() const;
 
     Station& m_station;

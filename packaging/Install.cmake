@@ -83,7 +83,8 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Qt loads its platform plugin and the SQLite driver of the results store at run time, so no library
 # names them and dpkg-shlibdeps cannot find them: without them the window or the store cannot open.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6sql6-sqlite")
-# Only a station that uploads to a plant server needs the PostgreSQL driver.
+# Only a station that uploads to a plant server needs Qt's PostgreSQL driver. libpq itself, which the
+# program links to cancel an upload, reaches Depends (libpq5) through dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libqt6sql6-psql")
 
 include(CPack)

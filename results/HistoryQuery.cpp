@@ -271,15 +271,24 @@ qint64 HistoryQuery::newestRow()
 }
 
 void HistoryQuery::forEachRow(const HistoryFilter& filter,
-                              const std::function<void(const Tightening&)>& visit)
+                              const std::function<void(const Tightening&)>& visit, qint64 newest)
 {
     if (!isAvailable())
         return;
-    const Condition c = conditionOf(filter);
-    QSqlQuery q = run(m_connection, m_fileName,
-                      QStringLiteral("SELECT %1 FROM tightening%2 ORDER BY moment_utc_ms, rowid")
-                          .arg(QLatin1String(Schema::kColumnsButTrace), c.sql),
-                      c.values);
+    Condition c = conditionOf(filter);
+    const QLatin1String columns(Schema::kColumnsButTrace);
+    QString sql =
+        QStringLiteral("SELECT %1 FROM tightening%2 ORDER BY moment_utc_ms, rowid").arg(columns, c.sql);
+    if (newest > 0) {
+        // The newest walk the moment index backwards and stop at the limit; only they are sorted back.
+        sql = QStringLiteral(
+                  "SELECT %1 FROM (SELECT rowid AS row_order, %1 FROM tightening%2"
+                  " ORDER BY moment_utc_ms DESC, rowid DESC LIMIT ?) ORDER BY moment_utc_ms, row_order")
+                  .arg(columns, c.sql);
+        c.values << newest;
+    }
+    // Forward only (run()): the driver keeps no row it has handed on.
+    QSqlQuery q = run(m_connection, m_fileName, sql, c.values);
     while (q.next())
         visit(decodeTighteningRow(q, 0, false, m_fileName));
 }

@@ -95,8 +95,11 @@ public:
     // The row number of the tightening stored last, 0 when none is: rows are numbered as they are
     // stored, never again.
     qint64 newestRow();
-    // Every filtered row oldest first, one at a time, without traces.
-    void forEachRow(const HistoryFilter& filter, const std::function<void(const Tightening&)>& visit);
+    // Every filtered row oldest first, one at a time, without traces: each is read from the store as it
+    // is visited and nothing is kept, so memory stays the same however many there are. Only the newest
+    // `newest` of them when that is above 0. What `visit` throws ends the reading and passes through.
+    void forEachRow(const HistoryFilter& filter, const std::function<void(const Tightening&)>& visit,
+                    qint64 newest = 0);
     // One tightening with its trace.
     std::optional<Tightening> tightening(const QUuid& id);
     // The corrections of that tightening's limits, oldest first; none in a store of an older schema.

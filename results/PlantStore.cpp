@@ -9,6 +9,11 @@
 #include <QSqlQuery>
 #include <QUuid>
 #include <QVariant>
+#include <libpq-fe.h>
+#include <sys/socket.h>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -22,15 +27,95 @@ QString conninfoValue(const QString& value)
     return QLatin1Char('\'') + escaped + QLatin1Char('\'');
 }
 
+// How long the connection waits for a server that does not answer. Keepalives find a server or a
+// network gone while the connection waits for an answer (a probe after 10 s of silence, then 3 more 5 s
+// apart); the user timeout (ms) ends a wait for data sent but never acknowledged; the server itself
+// cancels a statement of more than 30 s and ends a transaction that a lost station left open.
+const char* const kConnectOptions = "connect_timeout=5;keepalives=1;keepalives_idle=10;keepalives_interval=5;"
+                                    "keepalives_count=3;tcp_user_timeout=30000;"
+                                    "options='-c statement_timeout=30000 "
+                                    "-c idle_in_transaction_session_timeout=60000'";
+
+// libpq's own connection under a QPSQL connection.
+pg_conn* pgConnection(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    // Qt's documentation names the type by libpq's typedef; Qt 6 names it by the struct.
+    const char* type = handle.typeName();
+    if (qstrcmp(type, "PGconn*") != 0 && qstrcmp(type, "pg_conn*") != 0)
+        return nullptr;
+    return *static_cast<pg_conn* const*>(handle.constData());
+}
+
 } // namespace
 
-PlantStore::PlantStore(const PlantServer& server)
+PlantStore::Interrupter::~Interrupter()
+{
+    if (m_cancel)
+        PQfreeCancel(m_cancel);
+}
+
+void PlantStore::Interrupter::cancel()
+{
+    pg_cancel* request = nullptr;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_interrupted = true;
+        request = std::exchange(m_cancel, nullptr);
+    }
+    if (!request)
+        return;
+    // The request is a copy that does not need the connection: the asking may outlive it, and this.
+    try {
+        std::thread([request] {
+            char error[256];
+            PQcancel(request, error, sizeof error);
+            PQfreeCancel(request);
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to ask on: cut() is left to end the request.
+        PQfreeCancel(request);
+    }
+}
+
+void PlantStore::Interrupter::cut()
+{
+    const std::lock_guard lock(m_mutex);
+    m_interrupted = true;
+    // Shut down, not closed: the descriptor stays libpq's, and detach() forgets it before libpq closes
+    // it, so it is never another file's by the time it is shut down here.
+    if (m_socket >= 0)
+        ::shutdown(m_socket, SHUT_RDWR);
+}
+
+bool PlantStore::Interrupter::attach(pg_conn* connection)
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_interrupted)
+        return false;
+    m_cancel = PQgetCancel(connection);
+    m_socket = PQsocket(connection);
+    return true;
+}
+
+void PlantStore::Interrupter::detach()
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_cancel)
+        PQfreeCancel(std::exchange(m_cancel, nullptr));
+    m_socket = -1;
+}
+
+PlantStore::PlantStore(const PlantServer& server, std::shared_ptr<Interrupter> interrupter)
     : m_server(server),
-      m_connection(QStringLiteral("plant-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+      m_connection(QStringLiteral("plant-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      m_interrupter(std::move(interrupter))
 {}
 
 PlantStore::~PlantStore()
 {
+    if (m_interrupter)
+        m_interrupter->detach();
     if (QSqlDatabase::contains(m_connection)) {
         QSqlDatabase::database(m_connection, false).close();
         QSqlDatabase::removeDatabase(m_connection);
@@ -59,17 +144,20 @@ void PlantStore::open()
         db.setPort(m_server.port);
     db.setDatabaseName(m_server.database);
     db.setUserName(m_server.user);
-    // The upload waits for a server that does not answer no longer than this, then tries again later.
-    QString options = QStringLiteral("connect_timeout=5");
+    QString options = QLatin1String(kConnectOptions);
     if (!m_server.service.isEmpty())
         options += QStringLiteral(";service=") + conninfoValue(m_server.service);
     db.setConnectOptions(options);
     if (!db.open())
         throw StoreError(where(), QStringLiteral("нет соединения"), db.lastError());
+    if (m_interrupter && !m_interrupter->attach(pgConnection(db))) {
+        db.close();
+        throw StoreError(where() + QStringLiteral(": соединение прервано"));
+    }
     try {
         Schema::migrate(db, Schema::Dialect::Postgres, where());
     } catch (...) {
-        db.close();
+        close();
         throw;
     }
 }
@@ -81,6 +169,8 @@ bool PlantStore::isOpen() const
 
 void PlantStore::close()
 {
+    if (m_interrupter)
+        m_interrupter->detach();
     if (QSqlDatabase::contains(m_connection))
         QSqlDatabase::database(m_connection, false).close();
 }

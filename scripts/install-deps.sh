@@ -9,7 +9,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libqt6svg6
   qt6-qpa-plugins libgl-dev qt6-translations-l10n
-  libxlsxwriter-dev libusb-1.0-0-dev qt6-serialport-dev libqt6sql6-sqlite libqt6sql6-psql
+  libxlsxwriter-dev libusb-1.0-0-dev qt6-serialport-dev libqt6sql6-sqlite libqt6sql6-psql libpq-dev
   xvfb xauth
   fonts-liberation fonts-crosextra-carlito fonts-dejavu-core
 )

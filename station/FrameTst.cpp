@@ -149,6 +149,9 @@ void TFrmTst::connectStation()
     connect(&m_station, &Station::journalCleared, this, &TFrmTst::showJournalCleared);
     connect(&m_station, &Station::journalLockChanged, this, &TFrmTst::showJournalLock);
     connect(&m_station, &Station::loadedNoteChanged, this, &TFrmTst::LoadedNoteChanged);
+    // Every tightening is kept, also one made while a loaded journal is on display.
+    connect(&m_station, &Station::tighteningTaken, this,
+            [this](const JournalEntry& entry) { storeResult(entry); });
     connect(&m_station, &Station::showNominalRequested, this, &TFrmTst::ShowNominalRequested);
     connect(&m_station, &Station::measureModeChanged, this, &TFrmTst::showMeasureMode);
     connect(&m_station, &Station::measureModeChanged, this, &TFrmTst::saveSettingsSoon);
@@ -500,8 +503,6 @@ void TFrmTst::TimerFixTimer()
         return;
     }
     const bool recorded = m_station.completeFixation();
-    if (recorded)
-        storeResult();
     FrmTrk1->PDrawGraph(m_station.Track.bytes(), m_station.ThreadDir, m_station.TakenAt);
     if (recorded)
         PCalcJournal();
@@ -524,12 +525,11 @@ void TFrmTst::setResultsWriter(ResultsWriter* writer, const QString& stationName
             [this](const QString& message) { m_errors.report(message); });
 }
 
-void TFrmTst::storeResult()
+void TFrmTst::storeResult(const JournalEntry& row)
 {
     if (!m_results)
         return;
     const Station& s = m_station;
-    const JournalEntry& row = s.journal().entry(s.journal().size() - 1);
     Tightening t;
     t.id = row.id;
     t.moment = row.recorded;
@@ -557,10 +557,8 @@ void TFrmTst::storeResult()
 
 void TFrmTst::bbFixClick()
 {
-    if (m_station.recordShownPeak()) {
-        storeResult();
+    if (m_station.recordShownPeak())
         PCalcJournal();
-    }
 }
 
 bool TFrmTst::eventFilter(QObject* watched, QEvent* event)

@@ -54,6 +54,7 @@ public:
     // Every row recorded from now on is also kept in the results store, under this station's name.
     // Null: rows live in the journal only.
     void setResultsWriter(ResultsWriter* writer, const QString& stationName);
+    bool storesResults() const { return !m_results.isNull(); }
     const Station& station() const { return m_station; }
 
     // Called by the main window. After PDone the station is closed: a late PStart or PStop (a set-up
@@ -218,7 +219,8 @@ private:
     void showMeasureMode();
     // The export button is always usable; its hint says where the workbook goes.
     void showSpreadsheetHint(bool programRegistered);
-    void storeResult();
+    // Hands a taken tightening with the station's context and its trace to the results store.
+    void storeResult(const JournalEntry& row);
     template <class F> void handler(F&& f);
 
     TDM& m_dm;

@@ -2,6 +2,7 @@
 
 #include "common/DateTimeText.h"
 #include "common/Errors.h"
+#include "common/FileRead.h"
 #include "common/NumberText.h"
 
 #include <QStringDecoder>
@@ -46,9 +47,9 @@ QString proposedJournalFileName(const QDateTime& at)
 
 JournalFileReader::JournalFileReader(const QString& fileName) : m_fileName(fileName), m_file(fileName)
 {
-    if (!m_file.open(QIODevice::ReadOnly))
-        throw InOutError(
-            QStringLiteral("Не удалось открыть файл \"%1\": %2").arg(fileName, m_file.errorString()));
+    QString why;
+    if (!openRegularFileForReading(m_file, &why))
+        throw InOutError(QStringLiteral("Не удалось открыть файл \"%1\": %2").arg(fileName, why));
 }
 
 void JournalFileReader::notJournal(const QString& why) const

@@ -13,8 +13,7 @@ namespace {
 
 void parseValue(JournalEntry& entry)
 {
-    double v = 0;
-    entry.value = tryParseReal(entry.text, v) ? v : std::numeric_limits<double>::quiet_NaN();
+    entry.value = JournalModel::valueOf(entry.text);
 }
 
 // The band the entry was recorded under; none when either limit did not read.
@@ -28,6 +27,12 @@ void setBand(JournalRow& row, const JournalEntry& entry)
 }
 
 } // namespace
+
+double JournalModel::valueOf(const QString& text)
+{
+    double v = 0;
+    return tryParseReal(text, v) ? v : std::numeric_limits<double>::quiet_NaN();
+}
 
 void JournalModel::append(QList<JournalEntry> entries)
 {

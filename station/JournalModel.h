@@ -43,6 +43,8 @@ public:
     // Parses the text with the user's number format; a text that is not a number is kept as it is and
     // found by the statistics.
     void append(JournalEntry entry);
+    // A row's value: its text read as a number, NaN when it does not read.
+    static double valueOf(const QString& text);
     // A row with its text only (a file's row, a test's).
     void append(const QString& text) { append(JournalEntry{text, 0, {}, true, {}, {}, {}}); }
     // Many rows at once (a loaded journal): the views hear of them once, not once a row.

@@ -496,19 +496,41 @@ bool Station::recordShownPeak()
         emit readingTaken(magnitude);
         return false;
     }
-    if (JournalLoaded)
-        return false;
     // The peak as the operator sees it; left-hand peaks go into the journal as positive magnitudes.
     QString text = m_max.text;
     if (ThreadDir != 0) {
         double shown = 0;
         text = formatGeneral(tryParseReal(text, shown) ? -shown : -double(ValueMax));
     }
+    if (JournalLoaded) {
+        const JournalEntry taken{text,
+                                 JournalModel::valueOf(text),
+                                 m_clock.wallNow(),
+                                 EdizmNm,
+                                 liveLimit(SavedLoBorder),
+                                 liveLimit(SavedHiBorder),
+                                 QUuid::createUuid()};
+        qCInfo(lcStation) << "peak taken beside the loaded journal" << text;
+        emit tighteningTaken(taken, false);
+        return false;
+    }
     m_journal.append(
         JournalEntry{text, 0, m_clock.wallNow(), EdizmNm, m_loBorder, m_hiBorder, QUuid::createUuid()});
     m_limitsAnswer = LimitsAnswer::None;
     qCInfo(lcStation) << "fixed peak" << text;
+    emit tighteningTaken(m_journal.entry(m_journal.size() - 1), true);
     return true;
+}
+
+QString Station::liveLimit(const QString& saved) const
+{
+    if (SavedEdizmNm == EdizmNm)
+        return saved;
+    // As a unit switch converts the boxes; a text that does not read stays as it is.
+    double v = 0;
+    if (!tryParseReal(saved, v) || v == kUnreadable)
+        return saved;
+    return formatFixed(v * (EdizmNm ? kToNm : kToKgsm), EdizmNm ? DecPoint : DecPoint + 1);
 }
 
 void Station::zero()

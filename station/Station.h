@@ -169,8 +169,9 @@ public:
     // display; true when a row was recorded. Never throws, so the state is whole whatever follows.
     bool completeFixation();
     // The recording step: the peak as its readout shows it; right-hand text unchanged, left-hand as a
-    // positive number in the general format. False while a loaded journal is on display, and while the
-    // readings are diverted (then readingTaken() carries the value).
+    // positive number in the general format. False while a loaded journal is on display (the
+    // tightening is still reported by tighteningTaken()), and while the readings are diverted (then
+    // readingTaken() carries the value).
     bool recordShownPeak();
 
     // The journal, its limits (throw ConversionError when a limit box does not read), delete-last and
@@ -282,6 +283,10 @@ signals:
     void measureModeChanged();
     // A diverted reading: the shown peak as a positive number in the display unit.
     void readingTaken(double magnitude);
+    // Every tightening the recording step takes for the operator, whether or not it went into the
+    // journal: a loaded journal on display takes no row, yet the tightening was made and is kept. The
+    // entry carries the operator's own limits in the display unit, not those of a journal on display.
+    void tighteningTaken(const JournalEntry& entry, bool inJournal);
 
 private:
     float threshold();
@@ -291,6 +296,8 @@ private:
     void runPause();
     void resetValues();
     void setLoadedNote(const QString& text);
+    // A limit of live operation (kept aside while a journal is on display) in the display unit.
+    QString liveLimit(const QString& saved) const;
     void setParam(QString& field, const QString& text);
     void clearTrack();
     void followFirstPeak();

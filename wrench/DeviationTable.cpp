@@ -1,6 +1,7 @@
 #include "wrench/DeviationTable.h"
 
 #include "common/Errors.h"
+#include "common/FileRead.h"
 #include "common/FileWrite.h"
 #include "common/Identifiers.h"
 
@@ -134,10 +135,10 @@ DeviationTable DeviationTable::parse(const QByteArray& text, const QString& wher
 DeviationTable DeviationTable::read(const QString& fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw InOutError(
-            QStringLiteral("Не удалось открыть файл \"%1\": %2").arg(fileName, file.errorString()));
-    // Read one byte past the limit rather than trusting size(): a device has no size.
+    QString why;
+    if (!openRegularFileForReading(file, &why))
+        throw InOutError(QStringLiteral("Не удалось открыть файл \"%1\": %2").arg(fileName, why));
+    // Read one byte past the limit rather than trusting size(): the file may grow while it is read.
     const QByteArray bytes = file.read(kMaxTableBytes + 1);
     if (bytes.size() > kMaxTableBytes)
         throw InOutError(QStringLiteral("Файл \"%1\" слишком велик для таблицы допусков").arg(fileName));

@@ -7,6 +7,7 @@
 #include "common/NumberText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace zetra::report {
@@ -279,6 +280,56 @@ ReportTemplate& Report::reportTemplate()
 ReportObject* Report::findObject(const QString& name)
 {
     return m_template ? m_template->findObject(name) : nullptr;
+}
+
+qint64 Report::estimatedPages()
+{
+    const ReportTemplate& t = reportTemplate();
+    const Band* footer = t.findBand(BandKind::PageFooter);
+    const double top = t.page.margins.top();
+    const double bottom =
+        t.page.sizeUnits().height() - t.page.margins.bottom() - (footer ? footer->height : 0);
+    // The page breaks of Layout, a run of equal bands at a time.
+    qint64 pages = 0;
+    bool pageOpen = false;
+    bool breakPending = false;
+    qint64 bandsOnPage = 0;
+    double y = 0;
+    const auto openPage = [&] {
+        ++pages;
+        pageOpen = true;
+        breakPending = false;
+        bandsOnPage = 0;
+        y = top;
+    };
+    const auto print = [&](const Band& band, qint64 count) {
+        while (count > 0) {
+            if (!pageOpen || breakPending)
+                openPage();
+            if (y + band.height > bottom + kEpsilon && bandsOnPage > 0)
+                openPage();
+            // As many as the rest of the page holds; the first on a page is printed whatever its height.
+            qint64 fit = count;
+            if (band.newPageAfter)
+                fit = 1;
+            else if (band.height > 0)
+                fit = std::clamp<qint64>(qint64(std::floor((bottom + kEpsilon - y) / band.height)), 1, count);
+            y += double(fit) * band.height;
+            bandsOnPage += fit;
+            count -= fit;
+            if (band.newPageAfter)
+                breakPending = true;
+        }
+    };
+    if (const Band* title = t.findBand(BandKind::ReportTitle))
+        print(*title, 1);
+    for (const Band& band : t.bands) {
+        if (band.kind != BandKind::MasterData)
+            continue;
+        const ReportDataset* dataset = m_datasets.value(band.dataset);
+        print(band, dataset ? dataset->recordCount : 0);
+    }
+    return std::max<qint64>(pages, 1);
 }
 
 PreparedReport Report::prepare()

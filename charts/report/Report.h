@@ -58,6 +58,12 @@ public:
     // An object of the loaded template by name; nullptr when there is none.
     ReportObject* findObject(const QString& name);
 
+    // The pages prepare() makes when no text box grows: every band at its designed height, the data
+    // bands once per record of their datasets (a dataset not added counts none). Asks no variable and
+    // lays out no text, so it answers at once however many records there are. Throws ReportError when
+    // there is no template.
+    qint64 estimatedPages();
+
     // Throws ReportError when the report cannot be laid out (no template, an unknown dataset, a
     // variable without a value). Whatever the variable handler throws passes through unchanged.
     PreparedReport prepare();

@@ -3,6 +3,7 @@
 #include "common/Logging.h"
 #include "common/NumberText.h"
 #include "common/Prompts.h"
+#include "station/export/FormulaSafeText.h"
 
 namespace {
 
@@ -66,8 +67,10 @@ void ExcelModule::ExcelNewBook()
 
 void ExcelModule::ExcelSetText(qint32 row, qint32 column, const QString& text)
 {
+    // The application takes a value assigned to a cell as if typed: "=..." would become a formula.
     firstSheet()->put(QStringLiteral("Cells"),
-                      {QVariant::fromValue(Int32Ref{row}), QVariant::fromValue(Int32Ref{column})}, text);
+                      {QVariant::fromValue(Int32Ref{row}), QVariant::fromValue(Int32Ref{column})},
+                      formulaSafeText(text));
 }
 
 void ExcelModule::ExcelSetNumber(qint32 row, qint32 column, const QString& text)

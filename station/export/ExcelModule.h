@@ -28,7 +28,8 @@ public:
     // Adds a workbook with one sheet and sets up the sheet: name, column widths, column A alignment.
     // Throws AutomationError.
     void ExcelNewBook();
-    // Writes a text cell (row and column from 1). Throws AutomationError.
+    // Writes a text cell (row and column from 1), shown as the text it is: one the application would
+    // take as a formula goes with the leading apostrophe (formulaSafeText). Throws AutomationError.
     void ExcelSetText(qint32 row, qint32 column, const QString& text);
     // Parses the text in the user's number format, rounds it to two decimals and writes a number cell.
     // Throws ConversionError (before any call) or AutomationError.

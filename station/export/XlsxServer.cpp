@@ -268,7 +268,13 @@ private:
             sheet.cells.erase(at);
             return;
         case QMetaType::QString: {
-            const QString text = value.toString();
+            // A leading apostrophe is the application's mark of a typed text, not part of the value:
+            // the rest is the cell's text, whatever it begins with. A text without one that the
+            // application would take as a formula is kept as text here: the file's text cells are never
+            // formulas.
+            QString text = value.toString();
+            if (text.startsWith(u'\''))
+                text.remove(0, 1);
             if (text.size() > MaxCellText)
                 refuse(QStringLiteral("Текст ячейки длиннее %1 знаков").arg(MaxCellText));
             // An empty text leaves the cell empty, as in the application.

@@ -17,7 +17,10 @@ struct XlsxAppState;
 // export uses, refusing what the application would refuse; when the event handler has finished, each
 // new workbook of a visible application is written with libxlsxwriter into a new file in a new
 // temporary folder and opened in the operator's spreadsheet program. The file is not saved anywhere
-// else, as the application's new workbook is unsaved until the operator saves it.
+// else, as the application's new workbook is unsaved until the operator saves it. A text assigned to a
+// cell is kept as text: a leading apostrophe, the application's mark of a typed text, is dropped as
+// the application drops it, and a text the application would take as a formula stays text (the file's
+// text cells are never formulas).
 //
 // The temporary file cannot be removed once it is handed over: the program opens it some time later,
 // in a process of its own, and keeps it as its document while it is open. A checksum beside it lets a

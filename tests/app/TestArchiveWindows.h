@@ -155,6 +155,24 @@ private slots:
         QTRY_VERIFY(archive->lbNewRows->isVisible());
     }
 
+    // A journal on display takes no rows; the status bar says where the tightenings go meanwhile.
+    void journalOnDisplaySaysWhereTighteningsGo()
+    {
+        Station s;
+        s.form->FrmTst1->setResultsWriter(s.writer.get(), QStringLiteral("Пост 3"));
+        auto* panel = s.form->findChild<QLabel*>(QStringLiteral("StatusPanel1"));
+        const QString note = QStringLiteral("Затяжки сохраняются в архив, не в показанный журнал");
+        QVERIFY(!panel->text().contains(note));
+        JournalFileContents shown;
+        shown.loBorder = QStringLiteral("20");
+        shown.hiBorder = QStringLiteral("40");
+        shown.values = {QStringLiteral("30")};
+        s.form->FrmTst1->station().showJournal(shown, QStringLiteral("файл"));
+        QVERIFY2(panel->text().contains(note), qPrintable(panel->text()));
+        s.form->FrmTst1->station().unlockJournal();
+        QVERIFY(!panel->text().contains(note));
+    }
+
     // The station's name from [Results] StationName, unless it is no identifier: then the computer's
     // name, and why.
     void stationNameFromTheSettings_data()

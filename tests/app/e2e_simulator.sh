@@ -12,6 +12,9 @@ fi
 
 work=$(mktemp -d)
 cp "$program" "$work/zetra"   # the settings file goes beside the executable: keep it out of the build
+# A data folder of its own: one program runs per data folder, and a user's own program may be running.
+export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" XDG_CONFIG_HOME="$work/home/.config"
+mkdir -p "$HOME"
 
 QT_LOGGING_RULES="zetra.*.info=true" timeout 15 "$work/zetra" --simulator >"$work/log" 2>&1 &
 runner=$!
@@ -21,6 +24,10 @@ for _ in $(seq 1 100); do
   grep -q "sensor set up: nominal 50 Nm, decimal point 2" "$work/log" && break
   sleep 0.1
 done
+
+# A second start on the same data folder is refused and brings the first one's window up.
+second_status=0
+second=$(LC_ALL=C.UTF-8 timeout 10 "$work/zetra" --simulator 2>&1) || second_status=$?
 
 # The titles of the program's top-level windows, read in UTF-8.
 titles=""
@@ -39,6 +46,10 @@ echo "$titles"
 grep -q "sensor found at index 0" "$work/log"
 grep -q "sensor set up: nominal 50 Nm, decimal point 2" "$work/log"
 grep -q 'connection state: "running"' "$work/log"
+echo "second start ($second_status): $second"
+[ "$second_status" -eq 0 ]
+grep -q "Программа уже запущена" <<<"$second"
+grep -q "a second start asked for the window" "$work/log"
 if grep -qi "error escaped" "$work/log"; then exit 1; fi
 # Exactly the caption, nothing appended by the toolkit.
 grep -qxF '_NET_WM_NAME = " ЗЕТРА (USB) - Контроль нагрузки"' <<<"$titles"

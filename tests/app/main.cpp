@@ -2,6 +2,7 @@
 #include "tests/app/TestApplication.h"
 #include "tests/app/TestArchiveWindows.h"
 #include "tests/app/TestMainWindow.h"
+#include "tests/app/TestSingleInstance.h"
 #include "tests/app/TestSupervision.h"
 #include "tests/app/TestWindowPlacement.h"
 #include "tests/support/TestMain.h"
@@ -13,5 +14,5 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" ZETRA_TEST_SCREEN);
     ZetraApplication app(argc, argv);
     return runTestClasses<TestApplication, TestSupervision, TestWindowPlacement, TestMainWindow,
-                          TestArchiveWindows>(argc, argv);
+                          TestArchiveWindows, TestSingleInstance>(argc, argv);
 }

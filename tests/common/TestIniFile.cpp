@@ -21,6 +21,7 @@
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -432,21 +433,28 @@ void TestIniFile::oversizedFile_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<qint64>("size");
     QTest::addColumn<bool>("read");
+    QTest::addColumn<QString>("why");
 
-    QTest::newRow("at the limit") << u"file"_qs << IniFile::kMaxSize << true;
-    QTest::newRow("one byte past") << u"file"_qs << IniFile::kMaxSize + 1 << false;
-    QTest::newRow("sparse 64 MiB") << u"sparse"_qs << (qint64(64) << 20) << false;
+    const QString tooLarge = u"1024 КБ"_qs;
+    QTest::newRow("at the limit") << u"file"_qs << IniFile::kMaxSize << true << QString();
+    QTest::newRow("one byte past") << u"file"_qs << IniFile::kMaxSize + 1 << false << tooLarge;
+    QTest::newRow("sparse 64 MiB") << u"sparse"_qs << (qint64(64) << 20) << false << tooLarge;
 #ifdef Q_OS_UNIX
-    QTest::newRow("link to a file that never ends") << u"/dev/zero"_qs << qint64(0) << false;
+    const QString notRegular = u"не обычный файл"_qs;
+    QTest::newRow("link to a file that never ends") << u"/dev/zero"_qs << qint64(0) << false << notRegular;
+    // Opening a FIFO nobody writes to waits forever.
+    QTest::newRow("FIFO") << u"fifo"_qs << qint64(0) << false << notRegular;
 #endif
 }
 
-// Past its limit a settings file is neither read nor written: it may be anything but settings.
+// Past its limit, or not a file at all, a settings file is neither read nor written: it may be
+// anything but settings.
 void TestIniFile::oversizedFile()
 {
     QFETCH(QString, kind);
     QFETCH(qint64, size);
     QFETCH(bool, read);
+    QFETCH(QString, why);
     const QString fileName = path(u"settings.ini"_qs);
     const QDateTime old(QDate(2001, 2, 3), QTime(4, 5, 6));
     if (kind == u"file"_qs) {
@@ -461,10 +469,14 @@ void TestIniFile::oversizedFile()
         QFile file(fileName);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.resize(size));
+    } else if (kind == u"fifo"_qs) {
+#ifdef Q_OS_LINUX
+        QCOMPARE(::mkfifo(QFile::encodeName(fileName).constData(), 0600), 0);
+#endif
     } else {
         QVERIFY(QFile::link(kind, fileName));
     }
-    if (!QFileInfo(fileName).isSymLink()) {
+    if (QFileInfo(fileName).isFile() && !QFileInfo(fileName).isSymLink()) {
         QFile file(fileName);
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
@@ -475,7 +487,7 @@ void TestIniFile::oversizedFile()
     QCOMPARE(ini.problem().isEmpty(), read);
     if (!read) {
         QVERIFY2(ini.problem().contains(QDir::toNativeSeparators(fileName)), qPrintable(ini.problem()));
-        QVERIFY2(ini.problem().contains(u"1024 КБ"_qs), qPrintable(ini.problem()));
+        QVERIFY2(ini.problem().contains(why), qPrintable(ini.problem()));
     }
 
     ini.writeInteger(u"MainForm"_qs, u"Left"_qs, 5);
@@ -487,6 +499,8 @@ void TestIniFile::oversizedFile()
     }
     if (kind == u"/dev/zero"_qs) {
         QCOMPARE(after.symLinkTarget(), kind);
+    } else if (kind == u"fifo"_qs) {
+        QVERIFY(!after.isFile());
     } else {
         QCOMPARE(after.size(), size);
         QCOMPARE(after.lastModified(), old);
@@ -715,6 +729,36 @@ void TestIniFile::readOnlyFolder()
 
 // Keys written together reach the file in one write, however the writers nest; a batch its writer
 // left by an error still writes what it got.
+// Two programs (or a program and an editor) on one file: each save puts only its own changed keys
+// over what is on disk, so neither undoes the other's.
+void TestIniFile::savesOverWhatIsOnDisk()
+{
+    const QString fileName = path(u"settings.ini"_qs);
+    writeBytes(fileName, lines({u"[MainForm]"_qs, u"Top=10"_qs, u"; kept"_qs, u"[Station]"_qs, u"Lo=1"_qs}));
+    IniFile first(fileName);
+    IniFile second(fileName);
+
+    second.writeInteger(u"Station"_qs, u"Lo"_qs, 2);
+    second.writeInteger(u"Station"_qs, u"Hi"_qs, 9);
+    first.writeInteger(u"MainForm"_qs, u"Top"_qs, 20);
+    {
+        IniFile::Batch batch(first);
+        first.writeInteger(u"MainForm"_qs, u"Left"_qs, 30);
+        first.writeInteger(u"Station"_qs, u"Hi"_qs, 8); // written after the other's: this one wins
+        batch.commit();
+    }
+    QCOMPARE(readBytes(fileName), lines({u"[MainForm]"_qs, u"Top=20"_qs, u"Left=30"_qs, u"; kept"_qs,
+                                         u"[Station]"_qs, u"Lo=2"_qs, u"Hi=8"_qs}));
+    // The writer sees what it saved over.
+    QCOMPARE(first.readInteger(u"Station"_qs, u"Lo"_qs, 0), 2);
+    // A file removed meanwhile is written anew whole from the writer's own copy.
+    QVERIFY(QFile::remove(fileName));
+    second.writeInteger(u"MainForm"_qs, u"Top"_qs, 40);
+    IniFile reread(fileName);
+    QCOMPARE(reread.readInteger(u"MainForm"_qs, u"Top"_qs, 0), 40);
+    QCOMPARE(reread.readInteger(u"Station"_qs, u"Hi"_qs, 0), 9);
+}
+
 void TestIniFile::batchWritesOnce()
 {
     const QString fileName = path(u"settings.ini"_qs);

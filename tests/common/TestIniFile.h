@@ -32,6 +32,7 @@ private slots:
     void settingsPath();
     void readOnlyFolder_data();
     void readOnlyFolder();
+    void savesOverWhatIsOnDisk();
     void batchWritesOnce();
     void failedBatchIsSaidOnce();
     void iniPathFor_data();

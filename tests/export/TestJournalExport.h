@@ -12,6 +12,8 @@ private slots:
     void callSequence_data();
     void callSequence();
     void otherBatchesSaidAboveTheRows();
+    void textCellsNeverFormulas_data();
+    void textCellsNeverFormulas();
     void numberCellRoundsToHundredths_data();
     void numberCellRoundsToHundredths();
     void numberTextRejectedBeforeAnyCall_data();

@@ -14,6 +14,8 @@ private slots:
     void opensWhenHandlerHasFinished_data();
     void opensWhenHandlerHasFinished();
     void partialWorkbookShownAfterError();
+    void textCellsReadBackAsTyped_data();
+    void textCellsReadBackAsTyped();
     void sheetNameRefused_data();
     void sheetNameRefused();
     void sheetNameAccepted_data();

@@ -5,6 +5,7 @@ import sys
 
 try:
     import openpyxl
+    from openpyxl.utils.escape import unescape
 except ImportError:
     sys.exit(77)
 
@@ -17,9 +18,14 @@ for row in sheet.iter_rows():
     for cell in row:
         if cell.value is None:
             continue
+        value = cell.value
+        # A control character in a text is written as an _xHHHH_ escape, which the spreadsheet programs
+        # decode on reading; this version of openpyxl leaves it as it stands.
+        if isinstance(value, str):
+            value = unescape(value)
         out["cells"][cell.coordinate] = {
             "type": cell.data_type,
-            "value": cell.value,
+            "value": value,
             "horizontal": cell.alignment.horizontal,
         }
 json.dump(out, sys.stdout)

@@ -1,5 +1,6 @@
 #include "tests/history/TestHistoryCsv.h"
 #include "tests/history/TestHistoryJournal.h"
+#include "tests/history/TestHistoryLargeSets.h"
 #include "tests/history/TestHistoryQuery.h"
 #include "tests/history/TestHistoryStatistics.h"
 #include "tests/history/TestHistoryWindow.h"
@@ -7,4 +8,4 @@
 #include "tests/support/TestMain.h"
 
 ZETRA_TEST_MAIN(TestHistoryQuery, TestHistoryStatistics, TestHistoryCsv, TestHistoryJournal,
-                TestHistoryWindow, TestWrenchChecksPage)
+                TestHistoryWindow, TestHistoryLargeSets, TestWrenchChecksPage)

@@ -2,13 +2,20 @@
 
 #include "results/PlantUploader.h"
 #include "results/SqliteStore.h"
+#include "tests/results/FrozenServer.h"
 #include "tests/support/PgCluster.h"
 #include "tests/support/Sqlite3.h"
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 // The upload to a plant server, against a real PostgreSQL server started for this program.
 class TestPlantUpload : public QObject
@@ -68,6 +75,43 @@ class TestPlantUpload : public QObject
     {
         return m_cluster.psql(QStringLiteral("SELECT count(*), count(DISTINCT id) FROM tightening"),
                               database);
+    }
+
+    pid_t postmaster() const
+    {
+        QFile pidFile(m_cluster.psql(QStringLiteral("SHOW data_directory")) +
+                      QStringLiteral("/postmaster.pid"));
+        return pidFile.open(QIODevice::ReadOnly) ? pid_t(pidFile.readLine().trimmed().toInt()) : 0;
+    }
+
+    static qint64 lastWaiting(const QSignalSpy& waiting)
+    {
+        return waiting.isEmpty() ? -1 : waiting.last().first().toLongLong();
+    }
+
+    // Destroys the uploader. One still closing after a generous while is taken for hung: the server is
+    // resumed so that the close can end at all, and the result is false.
+    static bool closesWithoutHanging(std::unique_ptr<PlantUploader>& up, const FrozenServer& frozen)
+    {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool closed = false;
+        bool hung = false;
+        std::thread watchdog([&] {
+            std::unique_lock lock(mutex);
+            if (!done.wait_for(lock, std::chrono::seconds(10), [&] { return closed; })) {
+                hung = true;
+                frozen.resume();
+            }
+        });
+        up.reset();
+        {
+            const std::lock_guard lock(mutex);
+            closed = true;
+        }
+        done.notify_one();
+        watchdog.join();
+        return !hung;
     }
 
 private slots:
@@ -274,5 +318,81 @@ private slots:
         up.start();
         up.flush();
         QCOMPARE(serverCount(db), QStringLiteral("3|3"));
+    }
+
+    void waitingCountFollowsTheStore_data()
+    {
+        QTest::addColumn<bool>("hangs");
+        QTest::newRow("server hangs in a request") << true;
+        QTest::newRow("server unreachable") << false;
+    }
+
+    // Each tightening stored shows in the count at once, whatever the server does.
+    void waitingCountFollowsTheStore()
+    {
+        QFETCH(bool, hangs);
+        const QString db = createDatabase();
+        SqliteStore store(newFile());
+        store.open();
+        station(store, QStringLiteral("Пост 6"), 2);
+        PlantServer plant = server(db);
+        if (!hangs) {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            plant.port = probe.serverPort();
+        }
+        // Retries far apart: only the count itself may move the number.
+        PlantUploader up(store.fileName(), plant, 600000);
+        QSignalSpy waiting(&up, &PlantUploader::waitingChanged);
+        up.start();
+        up.flush();
+        const qint64 before = hangs ? 0 : 2;
+        QTRY_COMPARE(lastWaiting(waiting), before);
+        std::optional<FrozenServer> frozen;
+        if (hangs) {
+            frozen.emplace(postmaster());
+            QVERIFY(frozen->processes() > 1);
+        }
+        for (int i = 1; i <= 3; ++i) {
+            station(store, QStringLiteral("Пост 6"), 1);
+            up.poke();
+            QTRY_COMPARE(lastWaiting(waiting), before + i);
+        }
+    }
+
+    void closingWhileTheServerHangsLosesNothing()
+    {
+        const QString db = createDatabase();
+        SqliteStore store(newFile());
+        store.open();
+        constexpr int kRows = 1500;
+        station(store, QStringLiteral("Пост 7"), kRows);
+        const pid_t pid = postmaster();
+        QVERIFY(pid > 1);
+        auto up = std::make_unique<PlantUploader>(store.fileName(), server(db), 200);
+        QSignalSpy waiting(up.get(), &PlantUploader::waitingChanged);
+        up->start();
+        // Stopped mid-upload, as soon as the first batch is on the server.
+        do {
+            QVERIFY(waiting.wait());
+        } while (lastWaiting(waiting) == kRows);
+        {
+            const FrozenServer frozen(pid);
+            QVERIFY(frozen.processes() > 1);
+            QVERIFY(store.waitingCount() > 0);
+            // A moment for the upload to reach the stopped server with its next request.
+            QTest::qWait(500);
+            QVERIFY2(closesWithoutHanging(up, frozen), "the close waited for a server that does not answer");
+        }
+        // The closed upload left no connection behind, to keep a transaction open on the resumed server.
+        QTRY_COMPARE(
+            m_cluster.psql(
+                QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = '%1'").arg(db)),
+            QStringLiteral("0"));
+        // Resumed, the server takes everything from a new upload, each tightening once.
+        PlantUploader again(store.fileName(), server(db), 200);
+        again.start();
+        QTRY_COMPARE_WITH_TIMEOUT(serverCount(db), QStringLiteral("%1|%1").arg(kRows), 30000);
+        QTRY_COMPARE(store.waitingCount(), qint64(0));
     }
 };

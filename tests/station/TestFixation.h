@@ -3,7 +3,9 @@
 #include "charts/FrameRep.h"
 #include "charts/FrameTrk.h"
 #include "common/Errors.h"
+#include "common/NumberText.h"
 #include "results/SqliteStore.h"
+#include "station/Measurement.h"
 #include "tests/station/StationFixture.h"
 #include "tests/support/LocaleScope.h"
 #include "tests/support/Sqlite3.h"
@@ -247,11 +249,29 @@ private slots:
         QCOMPARE(store.find(id)->trace, f.core().Track.bytes());
         QCOMPARE(f.core().Track.size(), 3 * 4);
 
-        f.core().JournalLoaded = true;
+        // A journal on display (in another unit) takes no row, yet the tightening is kept, judged by the
+        // operator's own limits in the unit on display; both ways of recording count.
+        const QString hi = sqlite3(file, "SELECT hi_border FROM tightening");
+        JournalFileContents shown;
+        shown.edizmNm = false;
+        shown.nominalEdizm = 5.1f;
+        shown.loBorder = QStringLiteral("1");
+        shown.hiBorder = QStringLiteral("1.5");
+        shown.values = {QStringLiteral("1.2")};
+        f.core().showJournal(shown, QStringLiteral("файл"));
         f.feed({6, 9, 4});
         f.finishPause();
+        f.feed({6, 30, 4});
+        f.st->bbFixClick();
         writer.flush();
-        QCOMPARE(sqlite3(file, "SELECT count(*) FROM tightening"), QStringLiteral("1"));
+        QCOMPARE(f.values(), QStringList{QStringLiteral("1.2")});
+        QCOMPARE(
+            sqlite3(
+                file,
+                "SELECT unit_nm || ' ' || peak_text || ' ' || lo_border || ' ' || hi_border || ' ' || verdict"
+                " FROM tightening ORDER BY rowid"),
+            QStringLiteral("1 25 20 %1 1\n0 0.9 2.0 %2 0\n0 3.1 2.0 %2 1")
+                .arg(hi, formatFixed(hi.toDouble() * kToKgsm, 1)));
     }
 
     void loadedJournalAddsNoRowButDrawsTrack()

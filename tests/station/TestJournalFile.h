@@ -12,6 +12,7 @@
 #include <QTest>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 // Journal files: the bytes written, loading into the read-only view, leaving it, and bad files.
 class TestJournalFile : public QObject
@@ -279,7 +280,9 @@ private slots:
             << QByteArray("EDZM1\r2024-05-17 14:03:09\r1.00\r20\r40\r2\r30\r\r31\r") << "строка 8";
         QTest::newRow("UTF-16") << QByteArray("\xFF\xFE") + QByteArray("E\0D\0Z\0M\0001\0\r\0\n\0")
                                 << "UTF-16";
-        QTest::newRow("a link to /dev/zero") << QByteArray("/dev/zero") << "двоичные данные";
+        QTest::newRow("a link to /dev/zero") << QByteArray("/dev/zero") << "не обычный файл";
+        // Opening a FIFO that nobody writes to would wait forever, with the window frozen.
+        QTest::newRow("a FIFO") << QByteArray("fifo") << "не обычный файл";
         const QByteArray head("EDZM1\r\n2024-05-17 14:03:09\r\n1.00\r\n20\r\n40\r\n2\r\n30\r\n");
         QTest::newRow("a row of 1e300") << head + "1e300\r\n"
                                         << "строка 8: число \"1e300\" вне";
@@ -310,6 +313,8 @@ private slots:
         const QString bad = f.dir.filePath("bad.torq");
         if (bytes.startsWith("/dev/"))
             QVERIFY(QFile::link(QString::fromLatin1(bytes), bad));
+        else if (bytes == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(bad).constData(), 0600), 0);
         else
             writeBytes(bad, bytes);
         f.prompts.answers = {bad};

@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <limits>
+#ifdef Q_OS_LINUX
+#include <sys/stat.h>
+#endif
 
 // The classification, the permissible deviation by type, class and range, and the table's text.
 class TestDeviationTable : public QObject
@@ -220,6 +223,17 @@ private slots:
                      qPrintable(e.text()));
         }
         QVERIFY_THROWS_EXCEPTION(InOutError, DeviationTable::read(dir.filePath(QStringLiteral("нет.csv"))));
+#ifdef Q_OS_LINUX
+        // A FIFO named as the table would wait for a writer forever: refused at once.
+        const QString fifo = dir.filePath(QStringLiteral("fifo.csv"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        try {
+            DeviationTable::read(fifo);
+            QFAIL("a FIFO was read");
+        } catch (const InOutError& e) {
+            QVERIFY2(e.text().contains(QStringLiteral("не обычный файл")), qPrintable(e.text()));
+        }
+#endif
         QVERIFY_THROWS_EXCEPTION(InOutError, example().write(dir.filePath(QStringLiteral("нет/t.csv"))));
     }
 };
