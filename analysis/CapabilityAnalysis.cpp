@@ -2,7 +2,7 @@
 
 #include "analysis/NormalDistribution.h"
 #include "analysis/SortValues.h"
-#include "charts/Capability.h"
+#include "station/core/Capability.h"
 
 #include <algorithm>
 #include <cmath>

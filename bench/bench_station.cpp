@@ -14,9 +14,9 @@
 #include "link/sim/WrenchProfile.h"
 #include "results/SqliteStore.h"
 #include "station/FrameTst.h"
-#include "station/JournalFile.h"
-#include "station/PeakDetection.h"
-#include "station/Station.h"
+#include "station/core/JournalFile.h"
+#include "station/core/PeakDetection.h"
+#include "station/core/Station.h"
 #include "tests/support/SilentPrompts.h"
 
 #include <QApplication>

@@ -1,13 +1,13 @@
 #include "charts/FrameRep.h"
 
-#include "charts/Capability.h"
-#include "charts/JournalBands.h"
 #include "charts/JournalPlot.h"
 #include "charts/PictureMenu.h"
 #include "charts/report/ReportErrors.h"
 #include "charts/report/ReportPreview.h"
 #include "common/Logging.h"
 #include "common/NumberText.h"
+#include "station/core/Capability.h"
+#include "station/core/JournalBands.h"
 
 #include <QChart>
 #include <QChartView>

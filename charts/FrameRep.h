@@ -1,10 +1,10 @@
 #pragma once
 
 #include "charts/JournalPlot.h"
-#include "charts/JournalRows.h"
 #include "charts/report/PageModel.h"
 #include "charts/report/Report.h"
 #include "common/Prompts.h"
+#include "station/core/JournalRows.h"
 
 #include <QColor>
 #include <QDateTime>

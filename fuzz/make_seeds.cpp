@@ -7,7 +7,7 @@
 #include "common/IniFile.h"
 #include "link/SensorFrame.h"
 #include "link/sim/SimSensor.h"
-#include "station/JournalFile.h"
+#include "station/core/JournalFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

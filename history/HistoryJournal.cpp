@@ -4,7 +4,7 @@
 #include "common/NumberText.h"
 #include "history/HistoryTableModel.h"
 #include "history/IdentifierText.h"
-#include "station/Measurement.h"
+#include "station/core/Measurement.h"
 
 #include <QStringList>
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "results/Tightening.h"
-#include "station/JournalFile.h"
+#include "station/core/JournalFile.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "charts/Capability.h"
 #include "results/HistoryQuery.h"
+#include "station/core/Capability.h"
 
 #include <QString>
 #include <QStringList>

@@ -10,7 +10,7 @@
 #include "history/HistoryTableModel.h"
 #include "history/IdentifierText.h"
 #include "history/WrenchChecksPage.h"
-#include "station/Station.h"
+#include "station/core/Station.h"
 
 #include <QCheckBox>
 #include <QComboBox>

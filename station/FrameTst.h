@@ -4,7 +4,7 @@
 #include "common/Prompts.h"
 #include "link/SampleCutter.h"
 #include "results/ResultsWriter.h"
-#include "station/Station.h"
+#include "station/core/Station.h"
 #include "station/export/ExcelModule.h"
 
 #include <QDateTime>

@@ -1,11 +1,11 @@
 #include "station/export/JournalExport.h"
 
-#include "charts/JournalBands.h"
 #include "common/DateTimeText.h"
 #include "common/Errors.h"
 #include "common/Logging.h"
 #include "common/NumberText.h"
 #include "common/Prompts.h"
+#include "station/core/JournalBands.h"
 #include "station/export/ExcelModule.h"
 #include "station/export/XlsxServer.h"
 

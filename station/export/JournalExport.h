@@ -1,6 +1,6 @@
 #pragma once
 
-#include "charts/JournalRows.h"
+#include "station/core/JournalRows.h"
 
 #include <QDateTime>
 #include <QString>

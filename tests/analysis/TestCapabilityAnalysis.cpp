@@ -3,7 +3,7 @@
 #include "analysis/AnalysisText.h"
 #include "analysis/CapabilityAnalysis.h"
 #include "common/NumberText.h"
-#include "station/JournalModel.h"
+#include "station/core/JournalModel.h"
 #include "tests/analysis/AnalysisSamples.h"
 #include "tests/analysis/ReferenceFigures.h"
 

@@ -7,7 +7,7 @@
 #include "common/Clock.h"
 #include "common/DateTimeText.h"
 #include "common/NumberText.h"
-#include "station/JournalModel.h"
+#include "station/core/JournalModel.h"
 #include "tests/analysis/AnalysisSamples.h"
 #include "tests/station/StationFixture.h"
 #include "tests/support/LocaleScope.h"

@@ -3,7 +3,7 @@
 #include "common/Clock.h"
 #include "link/sim/DemoRig.h"
 #include "link/sim/WrenchProfile.h"
-#include "station/PeakDetection.h"
+#include "station/core/PeakDetection.h"
 
 #include <QTest>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "common/Clock.h"
 #include "common/Errors.h"
 #include "link/sim/WrenchProfile.h"
-#include "station/Station.h"
+#include "station/core/Station.h"
 #include "tests/station/StationFixture.h"
 #include "tests/support/LocaleScope.h"
 

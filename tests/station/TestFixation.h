@@ -5,7 +5,7 @@
 #include "common/Errors.h"
 #include "common/NumberText.h"
 #include "results/SqliteStore.h"
-#include "station/Measurement.h"
+#include "station/core/Measurement.h"
 #include "tests/station/StationFixture.h"
 #include "tests/support/LocaleScope.h"
 #include "tests/support/Sqlite3.h"

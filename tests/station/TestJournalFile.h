@@ -2,7 +2,7 @@
 
 #include "charts/FrameRep.h"
 #include "common/NumberText.h"
-#include "station/JournalFile.h"
+#include "station/core/JournalFile.h"
 #include "tests/station/StationFixture.h"
 #include "tests/support/LocaleScope.h"
 

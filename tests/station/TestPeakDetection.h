@@ -1,6 +1,6 @@
 #pragma once
 
-#include "station/PeakDetection.h"
+#include "station/core/PeakDetection.h"
 
 #include <QList>
 #include <QRandomGenerator>

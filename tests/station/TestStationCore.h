@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Clock.h"
-#include "station/Station.h"
+#include "station/core/Station.h"
 #include "tests/support/LocaleScope.h"
 
 #include <QSignalSpy>

@@ -9,7 +9,7 @@
 #include "common/NumberText.h"
 #include "results/ResultsWriter.h"
 #include "station/FrameTst.h"
-#include "station/Measurement.h"
+#include "station/core/Measurement.h"
 #include "wrench/Certificate.h"
 #include "wrench/view/CertificatePrint.h"
 

@@ -3,7 +3,7 @@
 #include "common/Prompts.h"
 #include "results/HistoryQuery.h"
 #include "results/WrenchCheckRecord.h"
-#include "station/PeakDetection.h"
+#include "station/core/PeakDetection.h"
 #include "wrench/DeviationTable.h"
 #include "wrench/WrenchCheck.h"
 

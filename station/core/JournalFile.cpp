@@ -1,4 +1,4 @@
-#include "station/JournalFile.h"
+#include "station/core/JournalFile.h"
 
 #include "common/DateTimeText.h"
 #include "common/Errors.h"

@@ -1,4 +1,4 @@
-#include "station/Fixation.h"
+#include "station/core/Fixation.h"
 
 FixationStep fixationStep(FixationFields& f, float valuePeak, float valueCur, float level, int threadDir)
 {

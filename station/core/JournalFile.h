@@ -1,7 +1,7 @@
 #pragma once
 
-#include "charts/JournalRows.h"
 #include "common/Prompts.h"
+#include "station/core/JournalRows.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "station/JournalFile.h"
-#include "station/JournalModel.h"
-#include "station/Measurement.h"
-#include "station/PeakDetection.h"
+#include "station/core/JournalFile.h"
+#include "station/core/JournalModel.h"
+#include "station/core/Measurement.h"
+#include "station/core/PeakDetection.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "station/Station.h"
+#include "station/core/Station.h"
 
 #include "common/Clock.h"
 #include "common/Errors.h"
@@ -6,7 +6,7 @@
 #include "common/IniFile.h"
 #include "common/Logging.h"
 #include "common/NumberText.h"
-#include "station/Fixation.h"
+#include "station/core/Fixation.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "charts/Capability.h"
-#include "charts/JournalRows.h"
+#include "station/core/Capability.h"
+#include "station/core/JournalRows.h"
 
 #include <QAbstractTableModel>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "station/JournalModel.h"
+#include "station/core/JournalModel.h"
 
 #include "common/NumberText.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "charts/JournalRows.h"
 #include "common/NumberText.h"
+#include "station/core/JournalRows.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "charts/Capability.h"
+#include "station/core/Capability.h"
 
 #include <algorithm>
 #include <cmath>

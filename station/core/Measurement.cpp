@@ -1,4 +1,4 @@
-#include "station/Measurement.h"
+#include "station/core/Measurement.h"
 
 #include <QtEndian>
 

@@ -1,4 +1,4 @@
-#include "station/PeakDetection.h"
+#include "station/core/PeakDetection.h"
 
 void FirstPeakDetector::setSettings(const FirstPeakSettings& settings)
 {
