@@ -46,6 +46,8 @@ TFrmTst::TFrmTst(TDM& dm, Prompts& prompts, QWidget* parent, std::unique_ptr<Aut
 {
     buildControls();
     m_saveSettings = new QTimer(this);
+    // Named, so that a test can fire it instead of waiting for it.
+    m_saveSettings->setObjectName(QStringLiteral("settingsSaveTimer"));
     m_saveSettings->setSingleShot(true);
     m_saveSettings->setInterval(1000);
     // A loaded journal's limits are not the station's, and a limit half typed ("4O") is not a setting

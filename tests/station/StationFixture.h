@@ -6,6 +6,7 @@
 #include "tests/support/RecordingServer.h"
 #include "tests/support/SimRig.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,8 +14,20 @@
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTimer>
+#include <QTimerEvent>
 #include <QToolButton>
 #include <memory>
+
+// Fires a running timer now, as its expiry would (a single-shot one stops first): the tests time
+// nothing on the wall clock. False when the timer was not running.
+inline bool fireTimer(QTimer* timer)
+{
+    if (!timer || !timer->isActive())
+        return false;
+    QTimerEvent expiry(timer->timerId());
+    QCoreApplication::sendEvent(timer, &expiry);
+    return true;
+}
 
 // A station on the simulated bus, set up as the main window does it, with its settings file in a
 // temporary folder. `start()` hands over a sensor as a successful connection would.
@@ -56,6 +69,9 @@ struct StationFixture : SimRig
     {
         return st->vlEditor->model()->headerData(column, Qt::Horizontal).toString();
     }
+
+    // Writes the changed settings a moment after the change.
+    QTimer* settingsSave() const { return st->findChild<QTimer*>(QStringLiteral("settingsSaveTimer")); }
 
     QString cur() const { return st->lbValueCur->text(); }
     QString max() const { return st->lbValueMax->text(); }

@@ -414,11 +414,13 @@ private slots:
         QVERIFY(!st.miModePeak->isChecked());
         // The button names the mode in force.
         QCOMPARE(st.sbMode->text(), QStringLiteral("Первый пик"));
-        QTRY_COMPARE_WITH_TIMEOUT(IniFile(f.iniPath()).readInteger("PARAMS", "MeasureMode", -1), 1, 5000);
+        QVERIFY(fireTimer(f.settingsSave()));
+        QCOMPARE(IniFile(f.iniPath()).readInteger("PARAMS", "MeasureMode", -1), 1);
         st.miModePeak->trigger();
         QCOMPARE(st.station().measureMode(), MeasureMode::Peak);
         QVERIFY(!st.miModeFirstPeak->isChecked());
-        QTRY_COMPARE_WITH_TIMEOUT(IniFile(f.iniPath()).readInteger("PARAMS", "MeasureMode", -1), 0, 5000);
+        QVERIFY(fireTimer(f.settingsSave()));
+        QCOMPARE(IniFile(f.iniPath()).readInteger("PARAMS", "MeasureMode", -1), 0);
 
         // The core's change shows in the menu.
         st.station().setMeasureMode(MeasureMode::FirstPeak);
@@ -472,9 +474,12 @@ private slots:
         processEvents();
         QCOMPARE(st.station().clickDropPercent(), ok ? 4.5 : 3.0);
         QCOMPARE(st.station().clickTimeMs(), ok ? 60 : 25);
-        QTRY_VERIFY(st.findChildren<QDialog*>().isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the dialog deletes itself
+        QVERIFY(st.findChildren<QDialog*>().isEmpty());
+        // Only a change is saved.
+        QCOMPARE(fireTimer(f.settingsSave()), ok);
         if (ok)
-            QTRY_COMPARE_WITH_TIMEOUT(IniFile(f.iniPath()).readFloat("PARAMS", "ClickDrop", -1), 4.5, 5000);
+            QCOMPARE(IniFile(f.iniPath()).readFloat("PARAMS", "ClickDrop", -1), 4.5);
     }
 
     void wrenchCheckButton()

@@ -1,65 +1,26 @@
 #pragma once
 
-#include "charts/FrameRep.h"
-#include "charts/FrameTrk.h"
 #include "common/Errors.h"
-#include "common/NumberText.h"
-#include "results/SqliteStore.h"
-#include "station/core/Measurement.h"
-#include "tests/station/StationFixture.h"
+#include "tests/station/CoreFixture.h"
 #include "tests/support/LocaleScope.h"
-#include "tests/support/Sqlite3.h"
 
-#include <QKeyEvent>
-#include <QTableView>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
-#include <cstring>
 
-// Tightenings recognised, fixed into the journal and judged.
+// Tightenings recognised, fixed into the journal and judged, by the station's core.
 class TestFixation : public QObject
 {
     Q_OBJECT
 
-    // A station running on a sensor with no decimals, so raw samples are whole newton-metres. The pause
-    // is timed by the rig's virtual clock.
-    struct Running : StationFixture
+    // A station on a sensor with no decimals, so raw samples are whole newton-metres; threshold 5.
+    struct Running : CoreFixture
     {
         explicit Running(int decPoint = 0, int pauseMs = 1000) : pause(pauseMs)
         {
-            start(50, decPoint);
-            st->edFxBorder->setText("5");
-            st->edFxPause->setText(QString::number(pauseMs));
-        }
-        Station& core() { return st->station(); }
-        void feed(const QList<int>& raws)
-        {
-            for (int r : raws)
-                st->PNewValue(qint16(r));
-            st->PShowValues(); // the display refresh the recording reads from
-        }
-        QStringList values() const
-        {
-            QStringList out;
-            for (const auto& row : st->station().journal().rows())
-                out << row.value;
-            return out;
-        }
-        QList<float> track() const
-        {
-            QList<float> out;
-            const QByteArray& b = st->station().Track.bytes();
-            for (qsizetype i = 0; i + 4 <= b.size(); i += 4) {
-                float v;
-                std::memcpy(&v, b.constData() + i, 4);
-                out << v;
-            }
-            return out;
-        }
-        // The whole pause goes by; the station's timer then finds it over.
-        void finishPause()
-        {
-            clock.advanceMs(pause);
-            st->TimerFixTimer();
+            station.setFxPause(QString::number(pauseMs));
+            station.start(50, decPoint);
         }
         int pause;
     };
@@ -92,30 +53,29 @@ private slots:
         const LocaleScope c(QLocale::c());
         Running f(decPoint);
         if (threadDir == 1)
-            f.st->bbDirection->click();
+            f.station.toggleThreadDir();
         f.feed(raws);
         if (rows.isEmpty()) {
-            QCOMPARE(f.core().FxState, quint8(0));
-            QVERIFY(!f.st->TimerFix->isActive());
+            QCOMPARE(f.station.FxState, quint8(0));
+            QVERIFY(!f.station.pauseRunning());
         } else {
-            QCOMPARE(f.core().FxState, quint8(1));
-            QVERIFY(f.st->TimerFix->isActive());
+            QCOMPARE(f.station.FxState, quint8(1));
+            QVERIFY(f.station.pauseRunning());
             // Not a moment early.
             f.clock.advanceMs(f.pause - 1);
-            f.st->TimerFixTimer();
-            QCOMPARE(f.core().FxState, quint8(1));
-            QVERIFY(f.st->TimerFix->isActive());
+            QVERIFY(!f.fixTimer());
+            QCOMPARE(f.station.FxState, quint8(1));
+            QVERIFY(f.station.pauseRunning());
             f.clock.advanceMs(1);
-            f.st->TimerFixTimer();
-            QVERIFY(!f.st->TimerFix->isActive());
+            QVERIFY(f.fixTimer());
+            QVERIFY(!f.station.pauseRunning());
         }
         QCOMPARE(f.values(), rows);
         QCOMPARE(f.track(), track);
         if (!rows.isEmpty()) {
-            QCOMPARE(f.st->station().FxState, quint8(0));
-            QCOMPARE(f.st->station().ValuePeak, 0.0f);
-            QVERIFY(!f.st->station().MaxFollow); // the recorded peak stays on display
-            QCOMPARE(f.st->FrmTrk1->track().size(), track.size());
+            QCOMPARE(f.station.FxState, quint8(0));
+            QCOMPARE(f.station.ValuePeak, 0.0f);
+            QVERIFY(!f.station.MaxFollow); // the recorded peak stays on display
         }
     }
 
@@ -123,185 +83,108 @@ private slots:
     void pauseStopsAtTheThreshold()
     {
         Running f(0, 1000);
+        QSignalSpy pause(&f.station, &Station::pauseChanged);
         f.feed({6, 9, 4});
-        QVERIFY(f.core().pauseRunning());
+        QVERIFY(f.station.pauseRunning());
         f.clock.advanceMs(300);
         f.feed({3}); // still below: the running pause goes on, it is not restarted
-        QCOMPARE(f.core().pauseRemainingMs(), 700);
+        QCOMPARE(f.station.pauseRemainingMs(), 700);
+        QCOMPARE(pause.size(), 1);
         f.feed({5});
-        QVERIFY(!f.core().pauseRunning());
-        QVERIFY(!f.st->TimerFix->isActive());
+        QVERIFY(!f.station.pauseRunning());
+        QCOMPARE(pause.size(), 2);
         f.clock.advanceMs(300);
         f.feed({4});
-        QVERIFY(f.st->TimerFix->isActive());
-        QCOMPARE(f.core().pauseRemainingMs(), 1000);
-        QCOMPARE(f.core().ValueMax, 9.0f);
+        QVERIFY(f.station.pauseRunning());
+        QCOMPARE(f.station.pauseRemainingMs(), 1000);
+        QCOMPARE(f.station.ValueMax, 9.0f);
     }
 
-    // A unit switch or clear-all during the pause ends the measurement with the journal it belonged to:
-    // when the pause would have elapsed, no row of whatever the sensor shows then appears. Zeroing, above,
-    // keeps the pause.
-    void resetThatEmptiesTheJournalEndsThePause_data()
+    // A unit switch, clear-all or a journal loaded during the pause ends the measurement with the journal
+    // it belonged to: when the pause would have elapsed, no row of whatever the sensor shows then appears.
+    // Zeroing keeps the pause: it still records what the readout shows then.
+    void resetDuringThePause_data()
     {
         QTest::addColumn<QString>("reset");
-        QTest::newRow("unit switch") << "unit";
-        QTest::newRow("clear-all") << "clear";
-        QTest::newRow("load") << "load";
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("unit switch") << "unit" << QStringList{};
+        QTest::newRow("clear-all") << "clear" << QStringList{};
+        QTest::newRow("load") << "load" << QStringList{};
+        QTest::newRow("zero") << "zero" << QStringList{"9"};
     }
-    void resetThatEmptiesTheJournalEndsThePause()
+    void resetDuringThePause()
     {
         QFETCH(QString, reset);
+        QFETCH(QStringList, rows);
         const LocaleScope c(QLocale::c());
         Running f;
         f.feed({6, 9, 4});
-        QVERIFY(f.core().pauseRunning());
+        QVERIFY(f.station.pauseRunning());
+        QTemporaryDir dir;
         if (reset == "unit") {
-            f.st->rbKgsm->click();
+            f.station.setUnit(false, true);
         } else if (reset == "clear") {
-            f.st->sbClearAll->click();
-        } else {
-            const QString file = f.dir.filePath("j.torq");
+            f.station.clearAll();
+        } else if (reset == "load") {
+            const QString file = dir.filePath("j.torq");
             QFile out(file);
             QVERIFY(out.open(QIODevice::WriteOnly));
             out.write("EDZM1\r\n2024-05-17 14:03:09\r\n50.00\r\n20\r\n40\r\n0\r\n");
             out.close();
-            f.prompts.answers = {file};
-            f.st->sbReportLoad->click();
+            f.station.loadJournal(file);
+        } else {
+            f.station.zero();
+            QCOMPARE(f.station.FxState, quint8(0));
+            QVERIFY(f.station.pauseRunning());
+            QVERIFY(f.finishPause());
+            QCOMPARE(f.values(), rows);
+            return;
         }
-        QVERIFY(!f.core().pauseRunning());
-        QVERIFY(!f.st->TimerFix->isActive());
+        QVERIFY(!f.station.pauseRunning());
         f.feed({0, 1, 0}); // noise at rest
-        f.finishPause();
-        QTest::qWait(0);
-        QCOMPARE(f.values(), QStringList{});
+        QVERIFY(!f.finishPause());
+        QCOMPARE(f.values(), rows);
         // The next tightening is recorded as usual.
         if (reset == "load")
-            f.st->sbClearAll->click();
+            f.station.clearAll();
         f.feed({6, 12, 3});
-        f.finishPause();
+        QVERIFY(f.finishPause());
         QCOMPARE(f.values().size(), 1);
     }
 
-    // While an error box is up, its own event loop lets every timer fire again. Each tightening is
-    // still recorded once, the handler that failed is not re-entered half done, and the same error is
-    // not stacked box on box.
-    void tighteningRecordedOnceWhileAnErrorIsShown()
-    {
-        const LocaleScope c(QLocale::c());
-        Running f(0, 40);
-        f.st->edHiBorder->setText("40,5"); // not a number under a full-stop locale
-        int boxes = 0;
-        f.prompts.whileErrorShown = [&](const QString&) {
-            if (++boxes > 1)
-                return;
-            // The operator leaves the box up; the sensor goes on: noise, then a second tightening.
-            f.feed({1, 0, 1});
-            f.clock.advanceMs(f.pause);
-            QTest::qWait(100);
-            f.feed({6, 12, 3});
-            f.clock.advanceMs(f.pause);
-            QTest::qWait(100);
-        };
-        f.feed({6, 9, 4});
-        f.clock.advanceMs(f.pause);
-        QTRY_COMPARE(boxes, 1);
-        QTest::qWait(100);
-        QCOMPARE(f.values(), (QStringList{"9", "12"}));
-        QCOMPARE(f.prompts.maxErrorDepth, 1);
-        QCOMPARE(boxes, 1);
-    }
-
-    // Zeroing does not stop a running pause: it still records what the readout shows then.
-    void zeroingDuringPause()
-    {
-        const LocaleScope c(QLocale::c());
-        Running f;
-        f.feed({6, 9, 4});
-        f.st->bbSetZero->click();
-        QCOMPARE(f.core().FxState, quint8(0));
-        QVERIFY(f.st->TimerFix->isActive());
-        f.finishPause();
-        QCOMPARE(f.values(), QStringList{"9"});
-    }
-
-    // A recorded row is also kept in the results store with its context and its trace; a completion
-    // while a loaded journal is shown records nothing there either.
-    void recordedRowIsStoredWithItsContext()
-    {
-        const LocaleScope c(QLocale::c());
-        Running f;
-        const QString file = f.dir.filePath("results.sqlite");
-        ResultsWriter writer(file);
-        f.st->setResultsWriter(&writer, QStringLiteral("пост 1"));
-        writer.open();
-        f.core().SensorSerial = 12;
-        f.feed({6, 25, 4});
-        f.finishPause();
-        writer.flush();
-        QCOMPARE(
-            sqlite3(file,
-                    "SELECT station_name, sensor_serial, nominal, peak_text, lo_border, fx_pause, verdict"
-                    " FROM tightening"),
-            QStringLiteral("пост 1|12|50|25|20|1000|1"));
-        const QUuid id(sqlite3(file, "SELECT id FROM tightening"));
-        SqliteStore store(file);
-        QCOMPARE(store.open(), QString());
-        QCOMPARE(store.find(id)->trace, f.core().Track.bytes());
-        QCOMPARE(f.core().Track.size(), 3 * 4);
-
-        // A journal on display (in another unit) takes no row, yet the tightening is kept, judged by the
-        // operator's own limits in the unit on display; both ways of recording count.
-        const QString hi = sqlite3(file, "SELECT hi_border FROM tightening");
-        JournalFileContents shown;
-        shown.edizmNm = false;
-        shown.nominalEdizm = 5.1f;
-        shown.loBorder = QStringLiteral("1");
-        shown.hiBorder = QStringLiteral("1.5");
-        shown.values = {QStringLiteral("1.2")};
-        f.core().showJournal(shown, QStringLiteral("файл"));
-        f.feed({6, 9, 4});
-        f.finishPause();
-        f.feed({6, 30, 4});
-        f.st->bbFixClick();
-        writer.flush();
-        QCOMPARE(f.values(), QStringList{QStringLiteral("1.2")});
-        QCOMPARE(
-            sqlite3(
-                file,
-                "SELECT unit_nm || ' ' || peak_text || ' ' || lo_border || ' ' || hi_border || ' ' || verdict"
-                " FROM tightening ORDER BY rowid"),
-            QStringLiteral("1 25 20 %1 1\n0 0.9 2.0 %2 0\n0 3.1 2.0 %2 1")
-                .arg(hi, formatFixed(hi.toDouble() * kToKgsm, 1)));
-    }
-
-    void loadedJournalAddsNoRowButDrawsTrack()
+    // A loaded journal on display takes no row; the measurement's track is kept all the same.
+    void loadedJournalAddsNoRowButKeepsTrack()
     {
         Running f;
-        f.st->station().JournalLoaded = true;
+        QSignalSpy taken(&f.station, &Station::tighteningTaken);
+        f.station.JournalLoaded = true;
         f.feed({6, 9, 4});
-        f.finishPause();
+        QVERIFY(!f.finishPause());
         QCOMPARE(f.values(), QStringList{});
-        QCOMPARE(f.st->FrmTrk1->track().size(), 3);
+        QCOMPARE(f.track(), (QList<float>{6, 9, 4}));
+        QCOMPARE(taken.size(), 1);
+        QCOMPARE(taken[0][1].toBool(), false);
     }
 
-    // A pause that is not a number: the start is half done, the tick ends in the error, the stream goes on.
+    // A pause that is not a number: the start is half done, the sample ends in the error, the stream
+    // goes on.
     void pauseNotANumber()
     {
         Running f;
-        f.st->edFxPause->setText("abc");
-        f.core().FxPauseMs = 777;
-        f.st->station().Track.append(42.0f);
-        QVERIFY_THROWS_EXCEPTION(ConversionError, f.st->PNewValue(6));
-        QCOMPARE(f.st->station().FxState, quint8(1));
-        QCOMPARE(f.st->station().ValueMax, 6.0f);
-        QVERIFY(!f.st->station().MaxFollow);
-        QCOMPARE(f.core().FxPauseMs, 777);
+        f.station.setFxPause("abc");
+        f.station.FxPauseMs = 777;
+        f.station.Track.append(42.0f);
+        QVERIFY_THROWS_EXCEPTION(ConversionError, f.station.PNewValue(6));
+        QCOMPARE(f.station.FxState, quint8(1));
+        QCOMPARE(f.station.ValueMax, 6.0f);
+        QVERIFY(!f.station.MaxFollow);
+        QCOMPARE(f.station.FxPauseMs, 777);
         QCOMPARE(f.track(), QList<float>{42.0f});
-        f.st->PNewValue(4); // the measurement goes on
-        QVERIFY(f.st->TimerFix->isActive());
+        f.station.PNewValue(4); // the measurement goes on
+        QVERIFY(f.station.pauseRunning());
     }
 
-    void enterInLowerLimitSetsThreshold_data()
+    void thresholdFromLowerLimit_data()
     {
         QTest::addColumn<QString>("lower");
         QTest::addColumn<QString>("threshold");
@@ -314,90 +197,93 @@ private slots:
         QTest::newRow("-30") << "-30"
                              << "7,5";
     }
-    void enterInLowerLimitSetsThreshold()
+    void thresholdFromLowerLimit()
     {
         QFETCH(QString, lower);
         QFETCH(QString, threshold);
         const LocaleScope ru(QLocale(QLocale::Russian, QLocale::Russia));
-        StationFixture f;
-        f.st->edLoBorder->setText(lower);
-        QTest::keyClick(f.st->edLoBorder, Qt::Key_Return);
-        QCOMPARE(f.st->edFxBorder->text(), threshold);
-        QVERIFY(f.prompts.shown.isEmpty());
+        CoreFixture f;
+        f.station.setLoBorder(lower);
+        f.station.thresholdFromLowerLimit();
+        QCOMPARE(f.station.fxBorder(), threshold);
     }
 
-    void enterWithModifierOrBadTextChangesNothing()
+    void thresholdFromUnreadableLimitStays()
     {
         const LocaleScope c(QLocale::c());
-        StationFixture f;
-        f.st->edLoBorder->setText("100");
-        QTest::keyClick(f.st->edLoBorder, Qt::Key_Return, Qt::ShiftModifier);
-        QCOMPARE(f.st->edFxBorder->text(), QStringLiteral("5"));
-        f.st->edLoBorder->setText("1O0");
-        QTest::keyClick(f.st->edLoBorder, Qt::Key_Return);
-        QCOMPARE(f.st->edFxBorder->text(), QStringLiteral("5"));
-        QCOMPARE(f.prompts.shown.size(), 1);
-        QVERIFY(f.prompts.shown[0].text.contains("1O0"));
+        CoreFixture f;
+        f.station.setLoBorder("1O0");
+        try {
+            f.station.thresholdFromLowerLimit();
+            QFAIL("an unreadable limit made a threshold");
+        } catch (const ConversionError& e) {
+            QVERIFY2(errorText(e).contains("1O0"), qPrintable(errorText(e)));
+        }
+        QCOMPARE(f.station.fxBorder(), QStringLiteral("5"));
     }
 
-    // The verdict judges the shown peak against the magnitudes of the limits.
+    // The verdict judges the shown peak against the magnitudes of the limits: 0 below, 1 in, 2 above.
     void verdict_data()
     {
         QTest::addColumn<QString>("lo");
         QTest::addColumn<QString>("hi");
         QTest::addColumn<float>("peak");
-        QTest::addColumn<QString>("picture");
+        QTest::addColumn<int>("verdict");
         QTest::newRow("99.99") << "100"
-                               << "180" << 99.99f << ":/RANGE_NO_PNG";
+                               << "180" << 99.99f << 0;
         QTest::newRow("100") << "100"
-                             << "180" << 100.0f << ":/RANGE_OK_PNG";
+                             << "180" << 100.0f << 1;
         QTest::newRow("179.99") << "100"
-                                << "180" << 179.99f << ":/RANGE_OK_PNG";
+                                << "180" << 179.99f << 1;
         QTest::newRow("180") << "100"
-                             << "180" << 180.0f << ":/RANGE_ER_PNG";
+                             << "180" << 180.0f << 2;
         QTest::newRow("negative limits 100") << "-100"
-                                             << "-180" << 100.0f << ":/RANGE_OK_PNG";
+                                             << "-180" << 100.0f << 1;
         QTest::newRow("negative limits 180") << "-100"
-                                             << "-180" << 180.0f << ":/RANGE_ER_PNG";
+                                             << "-180" << 180.0f << 2;
         QTest::newRow("left-hand peak") << "100"
-                                        << "180" << -150.0f << ":/RANGE_OK_PNG";
+                                        << "180" << -150.0f << 1;
     }
     void verdict()
     {
         QFETCH(QString, lo);
         QFETCH(QString, hi);
         QFETCH(float, peak);
-        QFETCH(QString, picture);
+        QFETCH(int, verdict);
         const LocaleScope c(QLocale::c());
-        StationFixture f;
-        f.st->edLoBorder->setText(lo);
-        f.st->edHiBorder->setText(hi);
+        CoreFixture f;
+        f.station.setLoBorder(lo);
+        f.station.setHiBorder(hi);
         if (peak < 0)
-            f.st->bbDirection->click();
-        // First a peak out of band, so that every verdict after it shows a picture.
-        f.st->station().ValueMax = peak < 0 ? -1000 : 1000;
-        f.st->PShowValues();
-        f.st->station().ValueMax = peak;
-        f.st->PShowValues();
-        QCOMPARE(f.st->Image1->pixmap().toImage(),
-                 QImage(picture).convertToFormat(f.st->Image1->pixmap().toImage().format()));
+            f.station.toggleThreadDir();
+        QSignalSpy changed(&f.station, &Station::verdictChanged);
+        // First a peak out of band, so that every verdict after it is a change.
+        f.station.ValueMax = peak < 0 ? -1000 : 1000;
+        f.station.PShowValues();
+        f.station.ValueMax = peak;
+        f.station.PShowValues();
+        QCOMPARE(f.station.Verdict, verdict);
+        QCOMPARE(changed.last()[0].toInt(), verdict);
     }
 
-    void pictureStaysEmptyUntilFirstVerdict()
+    // No verdict is reported until there is one; limits that do not read leave it as it is.
+    void verdictChangesOnlyWhenJudged()
     {
-        StationFixture f;
-        f.st->station().ValueMax = 10;
-        f.st->PShowValues();
-        QVERIFY(f.st->Image1->pixmap().isNull());
-        f.st->station().ValueMax = 30;
-        f.st->PShowValues();
-        QVERIFY(!f.st->Image1->pixmap().isNull());
-        f.st->station().ValueMax = 10;
-        f.st->PShowValues();
-        QCOMPARE(f.st->station().Verdict, 0);
-        f.st->edLoBorder->setText("x"); // unreadable: the picture is left as it is
-        f.st->station().ValueMax = 30;
-        f.st->PShowValues();
-        QCOMPARE(f.st->station().Verdict, 0);
+        CoreFixture f;
+        QSignalSpy changed(&f.station, &Station::verdictChanged);
+        f.station.ValueMax = 10;
+        f.station.PShowValues();
+        QCOMPARE(changed.size(), 0);
+        f.station.ValueMax = 30;
+        f.station.PShowValues();
+        QCOMPARE(changed.size(), 1);
+        f.station.ValueMax = 10;
+        f.station.PShowValues();
+        QCOMPARE(f.station.Verdict, 0);
+        f.station.setLoBorder("x");
+        f.station.ValueMax = 30;
+        f.station.PShowValues();
+        QCOMPARE(f.station.Verdict, 0);
+        QCOMPARE(changed.size(), 2);
     }
 };

@@ -67,6 +67,7 @@ private slots:
         if (kgsm)
             f.st->rbKgsm->click(); // the same sensor, switched over
         f.st->show();
+        // The window system lays a shown window out in its own time, which no clock of ours drives.
         QVERIFY(QTest::qWaitForWindowExposed(f.st.get()));
         TAnalogMeter* g = f.st->MeterCur;
         // The gauge fills its panel: the panel grows by what the gauge is to grow.

@@ -1,37 +1,25 @@
 #pragma once
 
-#include "charts/FrameRep.h"
-#include "charts/FrameTrk.h"
-#include "tests/export/XlsxReadBack.h"
-#include "tests/station/StationFixture.h"
+#include "common/Errors.h"
+#include "common/NumberText.h"
+#include "tests/station/CoreFixture.h"
 #include "tests/support/LocaleScope.h"
 
-#include <QDir>
-#include <QJsonObject>
-#include <QTableView>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
-// The journal in the grid, its statistics line and its chart, driven through the station.
+// The journal in the station's core: its rows, its limits, its statistics and a loaded journal.
 class TestJournal : public QObject
 {
     Q_OBJECT
 
-    static QByteArray readBytes(const QString& fileName)
+    // Cp and Cpk as the statistics line shows them.
+    static QStringList shownCapability(const Station& station)
     {
-        QFile f(fileName);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    static QStringList keys(const TFrmTst& st)
-    {
-        QStringList out;
-        for (const auto& r : st.station().journal().rows())
-            out << r.key;
-        return out;
-    }
-    static void fill(TFrmTst& st, const QStringList& values)
-    {
-        for (const QString& v : values)
-            st.station().journal().append(v);
+        const Station::Limits limits = station.journalLimits();
+        const Capability c = station.journal().capability(limits.lo, limits.hi);
+        return {formatFixed(c.Cp, 3), formatFixed(c.Cpk, 3)};
     }
 
 private slots:
@@ -75,85 +63,54 @@ private slots:
         QFETCH(QString, cp);
         QFETCH(QString, cpk);
         const LocaleScope ru(QLocale(QLocale::Russian, QLocale::Russia));
-        StationFixture f;
-        f.st->edLoBorder->setText(lo);
-        f.st->edHiBorder->setText(hi);
-        fill(*f.st, values);
-        f.st->PCalcJournal();
-        QCOMPARE(f.st->lbCp->text(), cp);
-        QCOMPARE(f.st->lbCpk->text(), cpk);
-        QCOMPARE(f.st->FrmRep1->pointCount(), values.size());
+        CoreFixture f;
+        f.station.setLoBorder(lo);
+        f.station.setHiBorder(hi);
+        f.fill(values);
+        QCOMPARE(shownCapability(f.station), (QStringList{cp, cpk}));
     }
 
+    // Rows are numbered in order and shown as they were recorded; the operator does not edit them.
     void appendNumbersAtTheEnd()
     {
-        StationFixture f;
-        QCOMPARE(f.st->vlEditor->model()->rowCount(), 1); // the empty journal's one empty row
-        QCOMPARE(f.st->station().journal().size(), 0);
-        fill(*f.st, {"10", "11"});
-        f.st->vlEditor->selectRow(0); // an earlier row selected does not change where rows go
-        fill(*f.st, {"12"});
-        QCOMPARE(keys(*f.st), (QStringList{"1", "2", "3"}));
-        QCOMPARE(f.st->vlEditor->model()->rowCount(), 3);
-        QCOMPARE(f.st->vlEditor->currentIndex().row(), 2);
-        QCOMPARE(f.st->vlEditor->model()->index(2, 1).data().toString(), QStringLiteral("12"));
-        QVERIFY(!(f.st->vlEditor->model()->index(2, 1).flags() & Qt::ItemIsEditable));
+        CoreFixture f;
+        const JournalModel& j = f.station.journal();
+        QCOMPARE(j.rowCount(), 1); // the empty journal's one empty row
+        QCOMPARE(j.size(), 0);
+        f.fill({"10", "11"});
+        f.fill({"12"});
+        QCOMPARE(f.keys(), (QStringList{"1", "2", "3"}));
+        QCOMPARE(j.rowCount(), 3);
+        QCOMPARE(j.index(2, 1).data().toString(), QStringLiteral("12"));
+        QVERIFY(!(j.index(2, 1).flags() & Qt::ItemIsEditable));
     }
 
     void deleteLast()
     {
         const LocaleScope c(QLocale::c());
-        StationFixture f;
-        f.st->edLoBorder->setText("8");
-        f.st->edHiBorder->setText("16");
-        fill(*f.st, {"10", "12", "14"});
-        f.st->FrmTrk1->PDrawGraph(QByteArray(8, '\0'), 0);
-        f.st->station().Track.append(1.0f);
-        f.st->sbDeleteLast->click();
-        QCOMPARE(keys(*f.st), (QStringList{"1", "2"}));
-        QCOMPARE(f.st->lbCp->text(), QStringLiteral("0.943")); // rows 10 and 12
-        QCOMPARE(f.st->FrmRep1->pointCount(), 2);
-        QVERIFY(f.st->FrmTrk1->track().isEmpty());
-        QCOMPARE(f.st->station().Track.size(), 0);
+        CoreFixture f;
+        f.station.setLoBorder("8");
+        f.station.setHiBorder("16");
+        f.fill({"10", "12", "14"});
+        f.station.Track.append(1.0f);
+        QSignalSpy cleared(&f.station, &Station::journalCleared);
+        f.station.deleteLastRow();
+        QCOMPARE(f.keys(), (QStringList{"1", "2"}));
+        QCOMPARE(shownCapability(f.station).first(), QStringLiteral("0.943")); // rows 10 and 12
+        QCOMPARE(f.station.Track.size(), 0);
+        QCOMPARE(cleared.size(), 0);
 
-        f.st->sbDeleteLast->click();
-        f.st->sbDeleteLast->click(); // the only row: clear-all
-        QCOMPARE(f.st->station().journal().size(), 0);
-        QCOMPARE(f.st->vlEditor->model()->rowCount(), 1);
-        QCOMPARE(f.st->lbCp->text(), QStringLiteral("-1.000"));
-        QCOMPARE(f.st->FrmRep1->pointCount(), 0);
-        f.st->sbDeleteLast->click(); // empty stays empty
-        QCOMPARE(f.st->station().journal().size(), 0);
+        f.station.deleteLastRow();
+        f.station.deleteLastRow(); // the only row: clear-all
+        QCOMPARE(f.station.journal().size(), 0);
+        QCOMPARE(f.station.journal().rowCount(), 1);
+        QCOMPARE(cleared.size(), 1);
+        f.station.deleteLastRow(); // empty stays empty
+        QCOMPARE(f.station.journal().size(), 0);
     }
 
-    // Reset labels read "-1.000" with a full stop whatever the locale; computed ones follow the locale.
-    void clearAllResetsLabelsLiterally()
-    {
-        const LocaleScope ru(QLocale(QLocale::Russian, QLocale::Russia));
-        StationFixture f;
-        fill(*f.st, {"20", "22"});
-        f.st->edLoBorder->setText("8");
-        f.st->edHiBorder->setText("16");
-        f.st->PCalcJournal();
-        QCOMPARE(f.st->lbCp->text(), QStringLiteral("0,943"));
-        f.st->sbClearAll->click();
-        QCOMPARE(f.st->lbCp->text(), QStringLiteral("-1.000"));
-        QCOMPARE(f.st->lbCpk->text(), QStringLiteral("-1.000"));
-        QVERIFY(f.st->FrmRep1->linePositions().isEmpty());
-    }
-
-    void enterWithEmptyJournalChangesNothing()
-    {
-        StationFixture f;
-        f.st->lbCp->setText("x");
-        QTest::keyClick(f.st->edHiBorder, Qt::Key_Return);
-        QCOMPARE(f.st->lbCp->text(), QStringLiteral("x"));
-        QVERIFY(f.st->FrmRep1->linePositions().isEmpty());
-        QVERIFY(f.prompts.shown.isEmpty());
-    }
-
-    // A limit or a row that does not read ends the refresh in the error box; the labels stay.
-    void conversionErrorsLeaveLabels_data()
+    // A limit or a row that does not read fails the statistics with a message naming it.
+    void unreadableLimitOrRowFails_data()
     {
         QTest::addColumn<QString>("hi");
         QTest::addColumn<QString>("badRow");
@@ -162,134 +119,63 @@ private slots:
         QTest::newRow("row") << "16"
                              << "12x";
     }
-    void conversionErrorsLeaveLabels()
+    void unreadableLimitOrRowFails()
     {
         QFETCH(QString, hi);
         QFETCH(QString, badRow);
         const LocaleScope c(QLocale::c());
-        StationFixture f;
-        f.st->edLoBorder->setText("8");
-        f.st->edHiBorder->setText("16");
-        fill(*f.st, {"10", "12"});
-        f.st->PCalcJournal();
-        const QString cp = f.st->lbCp->text();
-        f.st->edHiBorder->setText(hi);
-        fill(*f.st, {"14"});
+        CoreFixture f;
+        f.station.setLoBorder("8");
+        f.station.setHiBorder(hi);
+        f.fill({"10", "12", "14"});
         if (!badRow.isEmpty())
-            fill(*f.st, {badRow, "15"});
-        QTest::keyClick(f.st->edHiBorder, Qt::Key_Return);
-        QCOMPARE(f.prompts.shown.size(), 1);
-        QVERIFY(f.prompts.shown[0].text.contains(badRow.isEmpty() ? hi : badRow));
-        QCOMPARE(f.st->lbCp->text(), cp);
-        // A limit fails before the redraw; a bad row leaves the chart drawn up to it.
-        QCOMPARE(f.st->FrmRep1->pointCount(), badRow.isEmpty() ? 2 : 3);
-    }
-
-    // The station's side of the report: nothing to report, a cancelled title, the typed title, and the
-    // loaded file's name and date in the loaded-journal view.
-    void reportRequest()
-    {
-        const LocaleScope c(QLocale::c());
-        StationFixture f;
-        int previews = 0;
-        f.st->FrmRep1->showPreview = [&](const auto&) { ++previews; };
-        f.st->sbReport->click();
-        QCOMPARE(f.prompts.texts(), QStringList{"Для построения отчёта нет данных"});
-
-        fill(*f.st, {"10", "12"});
-        f.prompts.answers = {QString()}; // cancel the title box
-        f.st->sbReport->click();
-        QCOMPARE(f.prompts.shown.last().kind, QStringLiteral("text"));
-        QCOMPARE(f.prompts.shown.last().text, QStringLiteral("Заголовок отчёта"));
-        QCOMPARE(f.prompts.lastPrompt, QStringLiteral("Введите заголовок отчета"));
-        QCOMPARE(previews, 0);
-
-        f.prompts.answers = {QStringLiteral("Смена 2")};
-        f.st->sbReport->click();
-        QCOMPARE(previews, 1);
-        QCOMPARE(f.st->FrmRep1->Title, QStringLiteral("Смена 2"));
-        QCOMPARE(f.st->FrmRep1->LimL, 20.0);
-        QCOMPARE(f.st->FrmRep1->EdzmText, QStringLiteral("Нм"));
-
-        const QString file = f.dir.filePath("Torque_report_2024-05-17-14-03-09.torq");
-        f.st->PSaveJournal(file, QDateTime(QDate(2024, 5, 17), QTime(14, 3, 9)));
-        f.prompts.answers = {file};
-        f.st->sbReportLoad->click();
-        const int asked = int(f.prompts.shown.size());
-        f.st->sbReport->click();
-        QCOMPARE(int(f.prompts.shown.size()), asked); // no title box in the loaded view
-        QCOMPARE(previews, 2);
-        QCOMPARE(f.st->FrmRep1->Title, QStringLiteral("Torque_report_2024-05-17-14-03-09"));
-        QCOMPARE(f.st->FrmRep1->RepDate, QDateTime(QDate(2024, 5, 17), QTime(14, 3, 9)));
-    }
-
-    // With a spreadsheet program the export button fills a new workbook in it with the grid's rows.
-    void spreadsheetExport()
-    {
-        StationFixture f;
-        QVERIFY(f.st->sbReportSaveXLS->isEnabled());
-        QCOMPARE(f.st->sbReportSaveXLS->toolTip(), QStringLiteral("Сохранить данные журнала в книгу Excel"));
-        fill(*f.st, {"12.3456", "7"});
-        f.st->sbReportSaveXLS->click();
-        QVERIFY(f.prompts.shown.isEmpty());
-        QCOMPARE(f.spreadsheet->created(), 1);
-        QVERIFY(f.spreadsheet->callLines().join('\n').contains("12.35"));
-    }
-
-    // Without one the button stays usable, says so in its hint, and saves the workbook to a file the
-    // operator chooses, which a spreadsheet program then reads. Cancelling writes nothing; a program
-    // registered later is used again.
-    void spreadsheetWithoutProgramSavesFile()
-    {
-        const LocaleScope c(QLocale::c());
-        StationFixture f;
-        f.spreadsheet->registered = false;
-        f.st->PInit();
-        QVERIFY(f.st->sbReportSaveXLS->isEnabled());
-        const QString fileHint =
-            QStringLiteral("Сохранить данные журнала в файл книги Excel (.xlsx); программа "
-                           "для электронных таблиц не обнаружена");
-        QCOMPARE(f.st->sbReportSaveXLS->toolTip(), fileHint);
-
-        f.st->sbReportSaveXLS->click();
-        QCOMPARE(f.prompts.texts(), QStringList{"Для сохранения журнала нет данных"});
-        QCOMPARE(f.prompts.shown.size(), 1); // no file dialog for an empty journal
-        f.prompts.shown.clear();
-
-        fill(*f.st, {"12.3456", "7"});
-        f.prompts.answers = {QString()};
-        f.st->sbReportSaveXLS->click();
-        QCOMPARE(f.prompts.shown.size(), 1); // the dialog, cancelled
-        QVERIFY(QDir(f.dir.path()).entryList({"*.xlsx"}).isEmpty());
-
-        const QString file = f.dir.filePath("journal.xlsx");
-        f.prompts.shown.clear();
-        f.prompts.answers = {file};
-        f.st->sbReportSaveXLS->click();
-        const FileDialogSpec& d = f.prompts.lastFileDialog;
-        QCOMPARE(d.defaultSuffix, QStringLiteral("xlsx"));
-        QVERIFY(d.filters.first().endsWith(QStringLiteral("(*.xlsx)")));
-        QVERIFY2(d.fileName.startsWith("Torque_report_") && d.fileName.endsWith(".xlsx"),
-                 qPrintable(d.fileName));
-        QVERIFY(d.confirmOverwrite);
-        QCOMPARE(f.prompts.texts(), QStringList{"Данные журнала сохранены в книге Excel: " + file});
-        QCOMPARE(f.spreadsheet->created(), 0);
-        const XlsxReadBack read = readXlsx(file);
-        if (read.skip.isEmpty()) {
-            QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
-            const QJsonObject cells = read.content["cells"].toObject();
-            QCOMPARE(cells["A1"].toObject()["value"].toString(), QStringLiteral("Единица измерения"));
-            QCOMPARE(cells["B9"].toObject()["value"].toDouble(), 12.35);
-            QCOMPARE(cells["B10"].toObject()["value"].toDouble(), 7.0);
-        } else {
-            QVERIFY(readBytes(file).startsWith("PK")); // at least a zip archive
+            f.fill({badRow, "15"});
+        try {
+            shownCapability(f.station);
+            QFAIL("the statistics were computed");
+        } catch (const ConversionError& e) {
+            QVERIFY2(errorText(e).contains(badRow.isEmpty() ? hi : badRow), qPrintable(errorText(e)));
         }
+    }
 
-        f.spreadsheet->registered = true;
-        f.prompts.shown.clear();
-        f.st->sbReportSaveXLS->click();
-        QVERIFY(f.prompts.shown.isEmpty());
-        QCOMPARE(f.spreadsheet->created(), 1);
-        QCOMPARE(f.st->sbReportSaveXLS->toolTip(), QStringLiteral("Сохранить данные журнала в книгу Excel"));
+    // A saved journal loaded back: its rows, limits, unit and nominal on display, read-only, with its
+    // name and date for the report; leaving the view puts back the live journal's settings.
+    void loadedJournal()
+    {
+        const LocaleScope c(QLocale::c());
+        QTemporaryDir dir;
+        CoreFixture f;
+        f.station.start(50, 2);
+        f.station.setLoBorder("8");
+        f.station.setHiBorder("16");
+        f.fill({"10", "12"});
+        const QString file = dir.filePath("Torque_report_2024-05-17-14-03-09.torq");
+        const QDateTime saved(QDate(2024, 5, 17), QTime(14, 3, 9));
+        f.station.saveJournal(file, saved);
+        f.station.clearAll();
+        f.station.setLoBorder("20");
+        f.station.setHiBorder("40");
+
+        QSignalSpy lock(&f.station, &Station::journalLockChanged);
+        QCOMPARE(f.station.loadJournal(file), QString());
+        QVERIFY(f.station.JournalLoaded);
+        QCOMPARE(lock.size(), 1);
+        QCOMPARE(f.values(), (QStringList{"10", "12"}));
+        QCOMPARE(f.station.loBorder(), QStringLiteral("8"));
+        QCOMPARE(f.station.hiBorder(), QStringLiteral("16"));
+        QCOMPARE(f.station.loadedNote(), QStringLiteral(" Загружен: 50 Нм"));
+        QCOMPARE(f.station.loadedTitle(), QStringLiteral("Torque_report_2024-05-17-14-03-09"));
+        QCOMPARE(f.station.LoadedDate, saved);
+
+        // A tightening made meanwhile goes not into the loaded journal.
+        f.feed({600, 900, 400});
+        QVERIFY(!f.finishPause());
+        QCOMPARE(f.values(), (QStringList{"10", "12"}));
+
+        f.station.unlockJournal();
+        QVERIFY(!f.station.JournalLoaded);
+        QCOMPARE(f.station.loBorder(), QStringLiteral("20"));
+        QCOMPARE(f.station.hiBorder(), QStringLiteral("40"));
+        QCOMPARE(f.station.loadedNote(), QString());
     }
 };

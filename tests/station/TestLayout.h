@@ -172,6 +172,7 @@ private slots:
         TFrmTst st(rig.dm(), prompts, nullptr, std::make_unique<RecordingServer>());
         st.resize(1247, frameHeight);
         st.show();
+        // The window system lays a shown window out in its own time, which no clock of ours drives.
         QVERIFY(QTest::qWaitForWindowExposed(&st));
         auto* w = st.findChild<QWidget*>(name);
         QVERIFY2(w, qPrintable(name));
@@ -209,9 +210,11 @@ private slots:
         QSignalSpy clicked(b, &QAbstractButton::clicked);
         st.show();
         st.activateWindow();
+        // Shortcuts reach only the active window, which the window system makes active in its own time.
         QVERIFY(QTest::qWaitForWindowActive(&st));
         QTest::keySequence(&st, keys);
-        // A shortcut presses the button as a click would be seen: down, then up a moment later.
+        // A shortcut presses the button as a click would be seen: down, then up a moment later, on a
+        // timer of Qt's own button (its click animation), not one of the station's.
         QTRY_COMPARE(clicked.size(), 1);
     }
 

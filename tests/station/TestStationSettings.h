@@ -6,8 +6,9 @@
 #include <QLineEdit>
 #include <QTest>
 
-// The station's settings held to ranges that keep every meaningful value: from the file, typed into
-// the boxes, and while a measurement runs on values not corrected yet.
+// The station's settings in its window: read from the file into the boxes, written back when they change
+// and at the close, and held to ranges that keep every meaningful value: from the file, typed into the
+// boxes, and while a measurement runs on values not corrected yet.
 class TestStationSettings : public QObject
 {
     Q_OBJECT
@@ -70,8 +71,8 @@ private slots:
         for (const QString& part : noted)
             QVERIFY2(note.contains(part), qPrintable(note));
         // Written back corrected a moment later, so the next start has nothing to say.
-        QTRY_COMPARE_WITH_TIMEOUT(IniFile(f.iniPath()).readInteger("PARAMS", "FxPause", -2),
-                                  st.edFxPause->text().toInt(), 5000);
+        QVERIFY(fireTimer(f.settingsSave()));
+        QCOMPARE(IniFile(f.iniPath()).readInteger("PARAMS", "FxPause", -2), st.edFxPause->text().toInt());
         const IniFile written(f.iniPath());
         QCOMPARE(written.readString("PARAMS", "HiBorder", QString()), boxes[1]);
         QCOMPARE(written.readString("PARAMS", "FxBorder", QString()), boxes[2]);
@@ -190,5 +191,109 @@ private slots:
         QVERIFY2(f.prompts.texts()[0].contains(u"Пауза (мс): -1 заменено на 1000"_qs),
                  qPrintable(f.prompts.texts()[0]));
         QCOMPARE(IniFile(f.iniPath()).readInteger("PARAMS", "FxPause", 0), 1000);
+    }
+
+    void defaultsWithoutParams()
+    {
+        const LocaleScope ru(QLocale(QLocale::Russian, QLocale::Russia));
+        StationFixture f(QByteArray("[MainForm]\nTop=1\n"));
+        QCOMPARE(f.st->edLoBorder->text(), QStringLiteral("20"));
+        QCOMPARE(f.st->edHiBorder->text(), QStringLiteral("40"));
+        QCOMPARE(f.st->edFxBorder->text(), QStringLiteral("5"));
+        QCOMPARE(f.st->edFxPause->text(), QStringLiteral("1000"));
+        QVERIFY(f.st->rbNm->isChecked());
+        QCOMPARE(f.st->lbCp->text(), QStringLiteral("-1.000"));
+        QCOMPARE(f.st->lbCpk->text(), QStringLiteral("-1.000"));
+    }
+
+    // The stored limits are shown exactly as stored, in the stored unit, with no conversion.
+    void storedParamsAreShownAsStored()
+    {
+        const LocaleScope ru(QLocale(QLocale::Russian, QLocale::Russia));
+        StationFixture f(
+            QByteArray("[PARAMS]\nEdizmNm=0\nLoBorder=12,5\nHiBorder=30\nFxBorder=3,125\nFxPause=700\n"));
+        QVERIFY(f.st->rbKgsm->isChecked());
+        QVERIFY(!f.st->station().EdizmNm);
+        QCOMPARE(f.st->station().EdizmFactor, 0.10197162f);
+        QCOMPARE(f.st->edLoBorder->text(), QStringLiteral("12,5"));
+        QCOMPARE(f.st->edFxBorder->text(), QStringLiteral("3,125"));
+        QCOMPARE(f.st->edFxPause->text(), QStringLiteral("700"));
+        QCOMPARE(f.header(1), QStringLiteral("Момент (кгсм)"));
+        QCOMPARE(f.st->MeterCur->Caption(), QStringLiteral("кгсм"));
+    }
+
+    void paramsWrittenAtCloseInOrder()
+    {
+        const LocaleScope ru(QLocale(QLocale::Russian, QLocale::Russia));
+        StationFixture f;
+        f.st->edLoBorder->setText("12,5");
+        f.st->rbKgsm->setChecked(true); // converts 12,5 Nm to kgf·m
+        f.st->edLoBorder->setText("1,5");
+        f.st->PDone();
+        QVERIFY(f.prompts.shown.isEmpty());
+        QFile file(f.iniPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines =
+            QString::fromUtf8(file.readAll()).split(QRegularExpression("\\r?\\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines, (QStringList{"[PARAMS]", "LoBorder=1,5", "HiBorder=4,1", "FxBorder=0,5",
+                                     "FxPause=1000", "EdizmNm=0"}));
+    }
+
+    // A changed setting reaches the file a moment later, without waiting for the close, so a crash keeps
+    // it; a limit half typed is not a setting yet and says nothing.
+    void paramsSavedWhenTheyChange()
+    {
+        const LocaleScope ru(QLocale(QLocale::Russian, QLocale::Russia));
+        StationFixture f;
+        f.st->edHiBorder->setText("4O");
+        f.st->edLoBorder->setText("12,5");
+        QVERIFY(!IniFile(f.iniPath()).valueExists("PARAMS", "LoBorder")); // a moment later, not at once
+        QVERIFY(fireTimer(f.settingsSave()));
+        QCOMPARE(IniFile(f.iniPath()).readFloat("PARAMS", "LoBorder", 0), 12.5);
+        QVERIFY(!IniFile(f.iniPath()).valueExists("PARAMS", "HiBorder"));
+        f.st->edHiBorder->setText("40");
+        QVERIFY(fireTimer(f.settingsSave()));
+        QCOMPARE(IniFile(f.iniPath()).readFloat("PARAMS", "HiBorder", 0), 40.0);
+        QCOMPARE(IniFile(f.iniPath()).readBool("PARAMS", "EdizmNm", false), true);
+        QVERIFY(f.prompts.shown.isEmpty());
+    }
+
+    // A box that does not parse stops the writing there, with its message; earlier keys stay written.
+    void paramsWriteStopsAtFirstFailure()
+    {
+        const LocaleScope c(QLocale::c());
+        StationFixture f;
+        f.st->edFxBorder->setText("abc");
+        f.st->PDone();
+        QCOMPARE(f.prompts.shown.size(), 1);
+        QCOMPARE(f.prompts.shown[0].kind, QStringLiteral("error"));
+        QVERIFY(f.prompts.shown[0].text.contains("abc"));
+        const IniFile ini(f.iniPath());
+        QVERIFY(ini.valueExists("PARAMS", "HiBorder"));
+        QVERIFY(!ini.valueExists("PARAMS", "FxBorder"));
+        QVERIFY(!ini.valueExists("PARAMS", "EdizmNm"));
+        QVERIFY(!f.st->MeterCur); // the gauges are freed all the same
+    }
+
+    // A set-up that was waiting for the sensor when the window closed hands its sensor over after PDone:
+    // the closed station neither starts nor writes its settings again.
+    void closedStationIgnoresLateStartAndStop()
+    {
+        StationFixture f;
+        f.st->PDone();
+        const QByteArray written = [&] {
+            QFile ini(f.iniPath());
+            return ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray();
+        }();
+        f.start(50, 2);
+        f.st->PStop();
+        f.st->PDone();
+        QVERIFY(!f.st->TimerOpros->isActive());
+        QVERIFY(!f.st->TimerShow->isActive());
+        QVERIFY(!f.st->bbSetZero->isEnabled());
+        QCOMPARE(f.st->station().NominalEdizm, 0.0f);
+        QFile ini(f.iniPath());
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QCOMPARE(ini.readAll(), written);
     }
 };
