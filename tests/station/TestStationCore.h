@@ -1,7 +1,6 @@
 #pragma once
 
-#include "common/Clock.h"
-#include "station/core/Station.h"
+#include "tests/station/CoreFixture.h"
 #include "tests/support/LocaleScope.h"
 
 #include <QSignalSpy>
@@ -12,25 +11,10 @@ class TestStationCore : public QObject
 {
     Q_OBJECT
 
-    struct Core
+    // A sensor with no decimals, so raw samples are whole newton-metres.
+    struct Core : CoreFixture
     {
-        ManualClock clock;
-        Station station{clock};
-
-        Core()
-        {
-            station.setLoBorder(QStringLiteral("20"));
-            station.setHiBorder(QStringLiteral("40"));
-            station.setFxBorder(QStringLiteral("5"));
-            station.setFxPause(QStringLiteral("1000"));
-            station.start(50, 0);
-        }
-        void feed(std::initializer_list<int> raws)
-        {
-            for (int r : raws)
-                station.PNewValue(qint16(r));
-            station.PShowValues();
-        }
+        Core() { station.start(50, 0); }
         // The pause runs out; true when a row was recorded.
         bool elapse()
         {
