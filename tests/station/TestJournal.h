@@ -167,7 +167,7 @@ private slots:
         QCOMPARE(f.station.loadedTitle(), QStringLiteral("Torque_report_2024-05-17-14-03-09"));
         QCOMPARE(f.station.LoadedDate, saved);
 
-        // A tightening made meanwhile goes not into the loaded journal.
+        // A tightening made meanwhile does not go into the loaded journal.
         f.feed({600, 900, 400});
         QVERIFY(!f.finishPause());
         QCOMPARE(f.values(), (QStringList{"10", "12"}));
