@@ -6,7 +6,6 @@
 #include "charts/report/ReportPreview.h"
 #include "common/Logging.h"
 #include "common/NumberText.h"
-#include "station/core/Capability.h"
 #include "station/core/JournalBands.h"
 
 #include <QChart>
@@ -160,8 +159,8 @@ void TFrmRep::PDrawJournal(const JournalRows& rows, double lo, double hi)
     const int n = int(rows.size());
 
     // After a fixation the journal is the one drawn plus a row, against the same limits: draw only the
-    // new point. The picture and the statistics are those of a full redraw; a long shift's journal
-    // would otherwise be redrawn whole at every tightening.
+    // new point. The picture is that of a full redraw; a long shift's journal would otherwise be
+    // redrawn whole at every tightening.
     const bool oneRowAdded = m_linesShown && lo == m_lines[0] && hi == m_lines[1] &&
                              m_drawn.size() == n - 1 &&
                              std::equal(m_drawn.cbegin(), m_drawn.cend(), rows.cbegin());
@@ -170,7 +169,6 @@ void TFrmRep::PDrawJournal(const JournalRows& rows, double lo, double hi)
         addPoint(n, v, !rows.last().inBand(v, lo, hi));
         m_drawn = rows;
         updateRanges();
-        updateStatistics(lo, hi);
         return;
     }
     // Delete-last: the same journal less its last row.
@@ -182,7 +180,6 @@ void TFrmRep::PDrawJournal(const JournalRows& rows, double lo, double hi)
         m_plot->removeLast();
         m_drawn = rows;
         updateRanges();
-        updateStatistics(lo, hi);
         return;
     }
 
@@ -205,7 +202,7 @@ void TFrmRep::PDrawJournal(const JournalRows& rows, double lo, double hi)
             m_plot->append(outOfBand ? kOutside : kInside, formatGeneral(v, 9), outOfBand);
         }
     } catch (...) {
-        // Drawn up to the row that failed; the statistics keep their last values.
+        // Drawn up to the row that failed.
         serMain->replace(points);
         m_drawn = rows.mid(0, drawn);
         updateRanges();
@@ -214,22 +211,15 @@ void TFrmRep::PDrawJournal(const JournalRows& rows, double lo, double hi)
     serMain->replace(points);
     m_drawn = rows;
     updateRanges();
-    updateStatistics(lo, hi);
 }
 
-void TFrmRep::updateStatistics(double lo, double hi)
+void TFrmRep::setCapability(const Capability& figures)
 {
-    // The points hold the parsed values, in row order.
-    std::vector<double> values;
-    values.reserve(std::size_t(serMain->count()));
-    for (const QPointF& p : serMain->points())
-        values.push_back(p.y());
-    const Capability c = capabilityOf(values, lo, hi);
-    Sum = c.Sum;
-    Mean = c.Mean;
-    Sigma = c.Sigma;
-    Cp = c.Cp;
-    Cpk = c.Cpk;
+    Sum = figures.Sum;
+    Mean = figures.Mean;
+    Sigma = figures.Sigma;
+    Cp = figures.Cp;
+    Cpk = figures.Cpk;
 }
 
 void TFrmRep::PClearGraph()
@@ -365,13 +355,14 @@ std::optional<int> TFrmRep::reportedRows(int rows)
     return std::nullopt;
 }
 
-void TFrmRep::PShowReport(const JournalRows& rows, const QString& title, double lo, double hi, float nominal,
-                          const QDateTime& date, bool edizmNm)
+void TFrmRep::PShowReport(const JournalRows& rows, const Capability& figures, const QString& title, double lo,
+                          double hi, float nominal, const QDateTime& date, bool edizmNm)
 {
     const std::optional<int> listed = reportedRows(int(rows.size()));
     if (!listed)
         return;
     PDrawJournal(rows, lo, hi);
+    setCapability(figures);
 
     Title = title;
     Norm = double(nominal);

@@ -4,6 +4,7 @@
 #include "charts/report/PageModel.h"
 #include "charts/report/Report.h"
 #include "common/Prompts.h"
+#include "station/core/Capability.h"
 #include "station/core/JournalRows.h"
 
 #include <QColor>
@@ -24,8 +25,9 @@ class QValueAxis;
 // The journal chart: one point per journal row at x = 1..n, joined by a dark-green line, each with a
 // diamond marker in green (inside the band, limits included) or red, and its value as a label; three
 // half-transparent horizontal lines at the lower limit, the upper limit and the middle of the band,
-// which always stay in view. Redrawing it computes the journal's capability statistics, which the
-// station and the report read. Its context menu saves the chart as a bitmap file or copies it.
+// which always stay in view. It keeps the journal's capability figures as the journal model computed
+// them, for the report; it computes none of its own, so the report never tells another Cp than the
+// station's panel. Its context menu saves the chart as a bitmap file or copies it.
 class TFrmRep : public QFrame
 {
     Q_OBJECT
@@ -33,9 +35,11 @@ class TFrmRep : public QFrame
 public:
     explicit TFrmRep(Prompts& prompts, QWidget* parent = nullptr);
 
-    // Redraws points and lines and recomputes the statistics; an empty journal changes nothing. A value
-    // that does not parse throws ConversionError and leaves the chart drawn up to that row.
+    // Redraws points and lines; an empty journal changes nothing. A value that does not parse throws
+    // ConversionError and leaves the chart drawn up to that row. The figures stay as they were handed.
     void PDrawJournal(const JournalRows& rows, double lo, double hi);
+    // The journal's figures (JournalModel::capability) into Sum, Mean, Sigma, Cp and Cpk.
+    void setCapability(const Capability& figures);
     // Removes the points and hides the lines.
     void PClearGraph();
     // The (hidden) value axis keeps the unit's title.
@@ -75,13 +79,13 @@ public:
     double Cp = -1;
     double Cpk = -1;
 
-    // The journal report. Asks first when the report would be very long (ReportPageLimit). Redraws the
-    // chart (so Cp and Cpk are current; a value that does not parse throws ConversionError before the
-    // report is shown), keeps the inputs, puts the chart's picture into
-    // the template's "Diag" and prepares the report; a report that cannot be prepared shows
+    // The journal report of the rows and their figures (JournalModel::capability). Asks first when the
+    // report would be very long (ReportPageLimit). Redraws the chart (a value that does not parse throws
+    // ConversionError before the report is shown), takes the figures, keeps the inputs, puts the chart's
+    // picture into the template's "Diag" and prepares the report; a report that cannot be prepared shows
     // "Ошибка при подготовке отчета" and nothing else. `nominal` is the station's NominalEdizm.
-    void PShowReport(const JournalRows& rows, const QString& title, double lo, double hi, float nominal,
-                     const QDateTime& date, bool edizmNm);
+    void PShowReport(const JournalRows& rows, const Capability& figures, const QString& title, double lo,
+                     double hi, float nominal, const QDateTime& date, bool edizmNm);
     // Answers the report's variables; leaves the value invalid for a name that is not the report's.
     void RepGetValue(const QString& ParName, QVariant& ParValue);
 
@@ -125,7 +129,6 @@ private:
     void removePoints();
     void hideLines();
     void updateRanges();
-    void updateStatistics(double lo, double hi);
     // The rows the report lists: every one, or none when the operator wants only the first page of a
     // report of very many pages; nothing at all when the operator answers neither.
     std::optional<int> reportedRows(int rows);

@@ -59,6 +59,14 @@ public:
             attempt();
     }
 
+    bool retryNow()
+    {
+        if (!m_retry->isActive())
+            return false;
+        attempt();
+        return true;
+    }
+
 signals:
     void batchUploaded();
     void problemChanged(const QString& message);
@@ -221,6 +229,14 @@ void PlantUploader::flush()
         m_upload, [] {}, Qt::BlockingQueuedConnection);
     QMetaObject::invokeMethod(
         m_counter, [] {}, Qt::BlockingQueuedConnection);
+}
+
+bool PlantUploader::retryNow()
+{
+    bool retried = false;
+    QMetaObject::invokeMethod(
+        m_upload, [this] { return m_upload->retryNow(); }, Qt::BlockingQueuedConnection, &retried);
+    return retried;
 }
 
 void PlantUploader::count()

@@ -35,6 +35,10 @@ public:
     void poke();
     // Waits until the upload has had one go at what is stored now, and it is counted (tests).
     void flush();
+    // The retry that waits for its interval after a failed attempt runs now, as if the interval were
+    // over, and has had its go on return; false, and nothing done, when no retry waits. Tests drive the
+    // retries with it instead of waiting out the interval.
+    bool retryNow();
 
 signals:
     // How many stored rows the server has not confirmed: at start, after each stored row and each

@@ -651,6 +651,7 @@ void TFrmTst::PCalcJournal()
     if (journal.isEmpty())
         return;
     const Capability c = journal.capability(limits.lo, limits.hi);
+    FrmRep1->setCapability(c);
     lbCp->setText(formatFixed(c.Cp, 3));
     lbCpk->setText(formatFixed(c.Cpk, 3));
     const QString note = otherBandsNote(journal.rows(), limits.lo, limits.hi);
@@ -816,6 +817,7 @@ void TFrmTst::PStartReport(const QString& typedTitle)
         title = m_station.loadedTitle();
         date = m_station.LoadedDate;
     }
-    FrmRep1->PShowReport(m_station.journal().rows(), title, limits.lo, limits.hi, m_station.NominalEdizm,
-                         date, m_station.EdizmNm);
+    const JournalModel& journal = m_station.journal();
+    FrmRep1->PShowReport(journal.rows(), journal.capability(limits.lo, limits.hi), title, limits.lo,
+                         limits.hi, m_station.NominalEdizm, date, m_station.EdizmNm);
 }

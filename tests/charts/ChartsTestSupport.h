@@ -1,5 +1,6 @@
 #pragma once
 
+#include "station/core/JournalModel.h"
 #include "station/core/JournalRows.h"
 #include "tests/support/LocaleScope.h"
 
@@ -43,6 +44,16 @@ inline JournalRows scatteredJournal(int count, const QLocale& locale = QLocale::
         rows.append({QString::number(i), locale.toString(v, 'f', 2)});
     }
     return rows;
+}
+
+// The figures the station's journal model computes for these rows, which the chart and its report are
+// handed.
+inline Capability journalFigures(const JournalRows& rows, double lo, double hi)
+{
+    JournalModel journal;
+    for (const JournalRow& row : rows)
+        journal.append(row.value);
+    return journal.capability(lo, hi);
 }
 
 inline QLocale commaLocale()

@@ -46,6 +46,14 @@ class TestFrameRep : public QObject
         return out;
     }
 
+    // Draws the journal as the station does: the rows, then the journal model's figures.
+    static void draw(TFrmRep& rep, const JournalRows& journal, double lo, double hi)
+    {
+        rep.PDrawJournal(journal, lo, hi);
+        if (!journal.isEmpty())
+            rep.setCapability(journalFigures(journal, lo, hi));
+    }
+
     static bool near(QPointF a, QPointF b)
     {
         return qAbs(a.x() - b.x()) < 1e-9 && qAbs(a.y() - b.y()) < 1e-9;
@@ -124,19 +132,39 @@ private slots:
     {
         ScriptedPrompts prompts;
         TFrmRep rep(prompts);
-        rep.PDrawJournal(rows({"10", "12", "14"}), 8, 16);
+        draw(rep, rows({"10", "12", "14"}), 8, 16);
         QCOMPARE(rep.Sum, 36.0);
         QCOMPARE(rep.Mean, 12.0);
         QCOMPARE(rep.Sigma, 2.0);
         QVERIFY(qAbs(rep.Cp - 2.0 / 3) < 1e-12);
         QVERIFY(qAbs(rep.Cpk - 2.0 / 3) < 1e-12);
 
-        rep.PDrawJournal(rows({"12"}), 8, 16); // one row: undefined
+        draw(rep, rows({"12"}), 8, 16); // one row: undefined
         QCOMPARE(rep.Sigma, 0.0);
         QCOMPARE(rep.Cp, -1.0);
         QCOMPARE(rep.Cpk, -1.0);
         QCOMPARE(rep.pointCount(), 1);
         QCOMPARE(rep.linePositions().size(), 3);
+    }
+
+    // The chart computes no figures of its own: a redraw keeps those it was handed, so the report tells
+    // the station's Cp and Cpk.
+    void redrawKeepsTheFiguresHandedIn()
+    {
+        const LocaleScope c(QLocale::c());
+        ScriptedPrompts prompts;
+        TFrmRep rep(prompts);
+        const Capability figures = journalFigures(rows({"10", "12", "14"}), 8, 16);
+        rep.setCapability(figures);
+        for (const QStringList& values : {QStringList{"9", "15"}, QStringList{"9", "15", "11"}}) {
+            rep.PDrawJournal(rows(values), 8, 16);
+            QCOMPARE(rep.pointCount(), values.size());
+            QCOMPARE(rep.Sum, figures.Sum);
+            QCOMPARE(rep.Mean, figures.Mean);
+            QCOMPARE(rep.Sigma, figures.Sigma);
+            QCOMPARE(rep.Cp, figures.Cp);
+            QCOMPARE(rep.Cpk, figures.Cpk);
+        }
     }
 
     // Equal rows have no spread, whatever rounding residue their mean leaves in the squares (1e-27 for
@@ -154,7 +182,7 @@ private slots:
         const LocaleScope c(QLocale::c());
         ScriptedPrompts prompts;
         TFrmRep rep(prompts);
-        rep.PDrawJournal(rows(values), 20, 40);
+        draw(rep, rows(values), 20, 40);
         QCOMPARE(rep.Sigma, 0.0);
         QCOMPARE(rep.Cp, -1.0);
         QCOMPARE(rep.Cpk, -1.0);
@@ -204,8 +232,8 @@ private slots:
     {
         ScriptedPrompts prompts;
         TFrmRep rep(prompts);
-        rep.PDrawJournal(rows({"10", "12", "14"}), 8, 16);
-        rep.PDrawJournal({}, 0, 1);
+        draw(rep, rows({"10", "12", "14"}), 8, 16);
+        draw(rep, {}, 0, 1);
         QCOMPARE(rep.pointCount(), 3);
         QCOMPARE(rep.Mean, 12.0);
         QCOMPARE(rep.linePositions().first(), 8.0);
@@ -215,7 +243,7 @@ private slots:
     {
         ScriptedPrompts prompts;
         TFrmRep rep(prompts);
-        rep.PDrawJournal(rows({"10", "12", "14"}), 8, 16);
+        draw(rep, rows({"10", "12", "14"}), 8, 16);
         rep.PClearGraph();
         QCOMPARE(rep.pointCount(), 0);
         QVERIFY(rep.linePositions().isEmpty());
@@ -231,8 +259,8 @@ private slots:
         const LocaleScope c(QLocale::c());
         ScriptedPrompts prompts;
         TFrmRep rep(prompts);
-        rep.PDrawJournal(rows({"10", "12", "14"}), 8, 16);
-        QVERIFY_THROWS_EXCEPTION(ConversionError, rep.PDrawJournal(rows({"9", "x", "11"}), 8, 16));
+        draw(rep, rows({"10", "12", "14"}), 8, 16);
+        QVERIFY_THROWS_EXCEPTION(ConversionError, draw(rep, rows({"9", "x", "11"}), 8, 16));
         QCOMPARE(rep.pointCount(), 1);
         QCOMPARE(rep.linePositions().size(), 3);
         QCOMPARE(rep.Mean, 12.0); // the statistics of the last full redraw
@@ -454,7 +482,7 @@ private slots:
         TFrmRep rep(prompts);
         rep.resize(596, 469);
         rep.show();
-        rep.PDrawJournal(rows(values), lo, hi);
+        draw(rep, rows(values), lo, hi);
         QCoreApplication::processEvents();
         QVERIFY(!rep.picture().isNull());
         const QRectF paintable(-1e6, -1e6, 2e6, 2e6);
@@ -585,10 +613,10 @@ private slots:
         QFETCH(QStringList, then);
         ScriptedPrompts prompts;
         TFrmRep grown(prompts);
-        grown.PDrawJournal(rows(first), 8, firstHi);
-        grown.PDrawJournal(rows(then), 8, 16);
+        draw(grown, rows(first), 8, firstHi);
+        draw(grown, rows(then), 8, 16);
         TFrmRep whole(prompts);
-        whole.PDrawJournal(rows(then), 8, 16);
+        draw(whole, rows(then), 8, 16);
         QCOMPARE(grown.serMain->points(), whole.serMain->points());
         QCOMPARE(grown.pointColors(), whole.pointColors());
         QCOMPARE(grown.labelTexts(), whole.labelTexts());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charts/FrameRep.h"
+#include "tests/charts/ChartsTestSupport.h"
 #include "tests/support/LocaleScope.h"
 #include "tests/support/ScriptedPrompts.h"
 
@@ -31,8 +32,8 @@ class TestLongReport : public QObject
             JournalRows journal;
             for (int i = 1; i <= rows; ++i)
                 journal.append({QString::number(i), QString::number(10 + i % 7)});
-            rep.PShowReport(journal, "Партия 7", 8, 16, 20, QDateTime(QDate(2024, 5, 17), QTime(14, 3)),
-                            true);
+            rep.PShowReport(journal, journalFigures(journal, 8, 16), "Партия 7", 8, 16, 20,
+                            QDateTime(QDate(2024, 5, 17), QTime(14, 3)), true);
         }
     };
 

@@ -3,6 +3,7 @@
 // The chart is on the screen at the station panel's size, whose proportions are not the picture box's.
 #include "charts/FrameRep.h"
 #include "charts/report/ReportPainter.h"
+#include "tests/charts/ChartsTestSupport.h"
 #include "tests/support/ScriptedPrompts.h"
 
 #include <QApplication>
@@ -30,7 +31,8 @@ int main(int argc, char** argv)
     rep.show();
     zetra::report::PreparedReport prepared;
     rep.showPreview = [&](const zetra::report::PreparedReport& r) { prepared = r; };
-    rep.PShowReport(rows, title, 8, 16, 20.394f, QDateTime::currentDateTime(), true);
+    rep.PShowReport(rows, journalFigures(rows, 8, 16), title, 8, 16, 20.394f, QDateTime::currentDateTime(),
+                    true);
     if (prepared.pages.isEmpty()) {
         std::fprintf(stderr, "not prepared: %s\n", qPrintable(prompts.texts().join(u'\n')));
         return 1;

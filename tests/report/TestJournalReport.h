@@ -3,6 +3,7 @@
 #include "charts/FrameRep.h"
 #include "charts/report/ReportPainter.h"
 #include "common/Errors.h"
+#include "tests/charts/ChartsTestSupport.h"
 #include "tests/report/ReportTestSupport.h"
 #include "tests/support/LocaleScope.h"
 #include "tests/support/ScriptedPrompts.h"
@@ -61,7 +62,8 @@ class TestJournalReport : public QObject
                     const QString& title = "Партия 7", float nominal = 20, bool nm = true,
                     const QDateTime& date = QDateTime(QDate(2024, 5, 17), QTime(14, 3, 9)))
         {
-            rep.PShowReport(journaltest::journalRows(values), title, lo, hi, nominal, date, nm);
+            const JournalRows rows = journaltest::journalRows(values);
+            rep.PShowReport(rows, journalFigures(rows, lo, hi), title, lo, hi, nominal, date, nm);
         }
         const zetra::report::Page& page(int i) const { return shown->pages[i]; }
     };

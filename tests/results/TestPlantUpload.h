@@ -26,6 +26,10 @@ class TestPlantUpload : public QObject
     QTemporaryDir m_dir;
     int m_files = 0;
 
+    // A retry interval no test outlasts: the tests run each retry themselves (retryNow), so none waits
+    // for one and none is surprised by one.
+    static constexpr int kRetriesByHand = 3600 * 1000;
+
     // Libpq's own password file, the only place the station's password lives.
     void usePassword(const QString& user, const QString& password)
     {
@@ -131,16 +135,18 @@ private slots:
         SqliteStore store(newFile());
         store.open();
         station(store, QStringLiteral("Пост 1"), 3);
-        PlantUploader up(store.fileName(), server(db), 200);
+        PlantUploader up(store.fileName(), server(db), kRetriesByHand);
         QSignalSpy problems(&up, &PlantUploader::problemChanged);
         up.start();
         up.flush();
         QCOMPARE(serverCount(db), QStringLiteral("3|3"));
         QCOMPARE(store.waitingCount(), qint64(0));
+        QVERIFY(!up.retryNow()); // nothing failed: no retry waits
 
         m_cluster.stop();
         station(store, QStringLiteral("Пост 1"), 4);
         up.poke();
+        up.flush();
         QTRY_COMPARE(problems.size(), 1);
         QVERIFY2(problems.last().first().toString().contains(db),
                  qPrintable(problems.last().first().toString()));
@@ -148,9 +154,13 @@ private slots:
 
         const QString error = m_cluster.start();
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        QTRY_COMPARE_WITH_TIMEOUT(serverCount(db), QStringLiteral("7|7"), 15000);
+        // The failed attempt left its retry waiting, which now finds the server back.
+        QVERIFY(up.retryNow());
+        up.flush();
+        QCOMPARE(serverCount(db), QStringLiteral("7|7"));
         QTRY_COMPARE(problems.last().first().toString(), QString());
-        QTRY_COMPARE(store.waitingCount(), qint64(0));
+        QCOMPARE(store.waitingCount(), qint64(0));
+        QVERIFY(!up.retryNow());
 
         // The station may send a row again (its mark lost with a crash): the server keeps one.
         QCOMPARE(sqlite3(store.fileName(), QStringLiteral("UPDATE tightening SET uploaded = 0")), QString());
@@ -172,14 +182,15 @@ private slots:
         second.open();
         station(first, names[0], 5);
         station(second, names[1], 6);
-        PlantUploader a(first.fileName(), server(db), 200);
-        PlantUploader b(second.fileName(), server(db), 200);
-        // Both meet an empty database at once: one makes the schema, the other waits for it.
+        PlantUploader a(first.fileName(), server(db), kRetriesByHand);
+        PlantUploader b(second.fileName(), server(db), kRetriesByHand);
+        // Both meet an empty database at once: one makes the schema, the other waits for it, and
+        // neither fails for it.
         a.start();
         b.start();
         a.flush();
         b.flush();
-        QTRY_COMPARE(serverCount(db), QStringLiteral("11|11"));
+        QCOMPARE(serverCount(db), QStringLiteral("11|11"));
         QCOMPARE(
             m_cluster.psql(QStringLiteral("SELECT station_name, count(*), sum(octet_length(trace)) FROM "
                                           "tightening GROUP BY station_name ORDER BY station_name"),
@@ -217,7 +228,7 @@ private slots:
         SqliteStore store(newFile());
         store.open();
         station(store, QStringLiteral("Пост 3"), 2);
-        PlantUploader up(store.fileName(), server(db), 200);
+        PlantUploader up(store.fileName(), server(db), kRetriesByHand);
         up.start();
         up.flush();
         QCOMPARE(m_cluster.psql(QStringLiteral("SELECT version FROM schema_version"), db),
@@ -295,26 +306,29 @@ private slots:
         PlantServer plant = server(db, user);
         plant.host = host;
         {
-            PlantUploader up(store.fileName(), plant, 200);
+            PlantUploader up(store.fileName(), plant, kRetriesByHand);
             QSignalSpy problems(&up, &PlantUploader::problemChanged);
             QSignalSpy waiting(&up, &PlantUploader::waitingChanged);
             up.start();
-            QTRY_COMPARE_WITH_TIMEOUT(problems.size(), 1, 15000);
+            up.flush();
+            QTRY_COMPARE(problems.size(), 1);
             const QString message = problems.first().first().toString();
             QVERIFY2(message.startsWith(QStringLiteral("Сервер результатов ")) && message.contains(reason),
                      qPrintable(message));
             QVERIFY2(!message.contains(password) || password == QLatin1String("x"), qPrintable(message));
             QTRY_VERIFY(!waiting.isEmpty());
             QCOMPARE(waiting.last().first().toLongLong(), qint64(3));
-            // Retries say nothing new.
-            QTest::qWait(600);
+            // Retries say nothing new, and each failed one waits to be tried again.
+            for (int retry = 0; retry < 3; ++retry)
+                QVERIFY(up.retryNow());
+            QCoreApplication::processEvents();
             QCOMPARE(problems.size(), 1);
         }
         QCOMPARE(store.waitingCount(), qint64(3));
 
         // Mended settings: what waited arrives.
         usePassword(QStringLiteral("station"), QStringLiteral("station-secret"));
-        PlantUploader up(store.fileName(), server(db), 200);
+        PlantUploader up(store.fileName(), server(db), kRetriesByHand);
         up.start();
         up.flush();
         QCOMPARE(serverCount(db), QStringLiteral("3|3"));
@@ -341,8 +355,8 @@ private slots:
             QVERIFY(probe.listen(QHostAddress::LocalHost));
             plant.port = probe.serverPort();
         }
-        // Retries far apart: only the count itself may move the number.
-        PlantUploader up(store.fileName(), plant, 600000);
+        // No retry: only the count itself may move the number.
+        PlantUploader up(store.fileName(), plant, kRetriesByHand);
         QSignalSpy waiting(&up, &PlantUploader::waitingChanged);
         up.start();
         up.flush();
@@ -369,7 +383,7 @@ private slots:
         station(store, QStringLiteral("Пост 7"), kRows);
         const pid_t pid = postmaster();
         QVERIFY(pid > 1);
-        auto up = std::make_unique<PlantUploader>(store.fileName(), server(db), 200);
+        auto up = std::make_unique<PlantUploader>(store.fileName(), server(db), kRetriesByHand);
         QSignalSpy waiting(up.get(), &PlantUploader::waitingChanged);
         up->start();
         // Stopped mid-upload, as soon as the first batch is on the server.
@@ -380,7 +394,9 @@ private slots:
             const FrozenServer frozen(pid);
             QVERIFY(frozen.processes() > 1);
             QVERIFY(store.waitingCount() > 0);
-            // A moment for the upload to reach the stopped server with its next request.
+            // A moment for the upload to reach the stopped server with its next request. A real wait: the
+            // request goes out of libpq to a server process stopped by a signal, and nothing of the
+            // program's own tells when it has left.
             QTest::qWait(500);
             QVERIFY2(closesWithoutHanging(up, frozen), "the close waited for a server that does not answer");
         }
@@ -390,9 +406,10 @@ private slots:
                 QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = '%1'").arg(db)),
             QStringLiteral("0"));
         // Resumed, the server takes everything from a new upload, each tightening once.
-        PlantUploader again(store.fileName(), server(db), 200);
+        PlantUploader again(store.fileName(), server(db), kRetriesByHand);
         again.start();
-        QTRY_COMPARE_WITH_TIMEOUT(serverCount(db), QStringLiteral("%1|%1").arg(kRows), 30000);
-        QTRY_COMPARE(store.waitingCount(), qint64(0));
+        again.flush();
+        QCOMPARE(serverCount(db), QStringLiteral("%1|%1").arg(kRows));
+        QCOMPARE(store.waitingCount(), qint64(0));
     }
 };

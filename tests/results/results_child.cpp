@@ -72,6 +72,8 @@ int main(int argc, char** argv)
     writer.store(tightening(n + 1));
     std::printf("queued\n");
     std::fflush(stdout);
+    // Idles until the test kills it with the last tightening still queued: the end of a station that
+    // crashed. A real process, so the sleep stands in for nothing a seam could drive.
     for (;;)
         QThread::sleep(1);
 }
