@@ -7,9 +7,11 @@
 #include "tests/station/TestLimitsChange.h"
 #include "tests/station/TestMeasurement.h"
 #include "tests/station/TestPeakDetection.h"
+#include "tests/station/TestStationControl.h"
 #include "tests/station/TestStationCore.h"
 #include "tests/station/TestStationSettings.h"
 #include "tests/support/TestMain.h"
 
 ZETRA_TEST_MAIN(TestStationCore, TestMeasurement, TestFixation, TestJournal, TestJournalFile, TestLayout,
-                TestGaugeScales, TestStationSettings, TestPeakDetection, TestFirstPeak, TestLimitsChange)
+                TestGaugeScales, TestStationSettings, TestPeakDetection, TestFirstPeak, TestLimitsChange,
+                TestStationControl)
