@@ -2,7 +2,6 @@
 
 #include "app/Main.h"
 #include "app/PlacementKeeper.h"
-#include "common/Guard.h"
 #include "history/HistoryWindow.h"
 #include "results/ResultsWriter.h"
 #include "station/FrameTst.h"
@@ -18,8 +17,8 @@ void attachHistory(TFormMain& form, IniFile& ini, const QString& storeFileName, 
         if (!window) {
             window = new HistoryWindow(storeFileName, form.FrmTst1->station(), prompts, &form);
             new PlacementKeeper(*window, ini, QStringLiteral("HistoryWindow"), prompts);
-            QObject::connect(window, &HistoryWindow::journalOpened, &form, [&form, &prompts] {
-                guarded(prompts, [&form] { form.FrmTst1->PCalcJournal(); });
+            // The station draws the journal itself; the main window comes up with it.
+            QObject::connect(window, &HistoryWindow::journalOpened, &form, [&form] {
                 form.activateWindow();
                 form.raise();
             });

@@ -245,14 +245,13 @@ void TFormMain::stopStation()
 
 void TFormMain::startStation(qint32 nominal, qint32 point)
 {
-    FrmTst1->station().SensorSerial = m_supervision.sensorSerial();
-    FrmTst1->PStart(nominal, point);
+    FrmTst1->PStart(nominal, point, m_supervision.sensorSerial());
 }
 
 void TFormMain::zeroSensor()
 {
-    // Exactly as the operator's click: the station's handler zeroes the sensor.
-    FrmTst1->bbSetZero->click();
+    // As after the operator's click on the zero button, a failed zero command is said at once.
+    m_errors->runNow([this] { FrmTst1->control().zero(); });
 }
 
 void TFormMain::clearNominal()

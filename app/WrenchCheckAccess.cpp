@@ -18,8 +18,8 @@ void attachWrenchCheck(TFormMain& form, IniFile& ini, const QString& storeFileNa
                      [&form, &ini, storeFileName, writer, stationName, &prompts, playTool] {
                          auto* window = form.findChild<WrenchCheckWindow*>();
                          if (!window) {
-                             window = new WrenchCheckWindow(*form.FrmTst1, prompts, ini, storeFileName,
-                                                            writer, stationName, &form);
+                             window = new WrenchCheckWindow(form.FrmTst1->control(), prompts, ini,
+                                                            storeFileName, writer, stationName, &form);
                              new PlacementKeeper(*window, ini, QStringLiteral("WrenchCheckWindow"), prompts);
                              if (playTool)
                                  QObject::connect(window, &WrenchCheckWindow::targetChanged, &form, playTool);

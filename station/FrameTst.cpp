@@ -30,17 +30,16 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
-#include <QSysInfo>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QUuid>
-#include <cmath>
 #include <limits>
 
 TFrmTst::TFrmTst(TDM& dm, Prompts& prompts, QWidget* parent, std::unique_ptr<AutomationServer> spreadsheet)
-    : QFrame(parent), m_dm(dm), m_prompts(prompts), m_errors(prompts), m_station(dm.clock()),
+    : QFrame(parent), m_dm(dm), m_prompts(prompts), m_errors(prompts), m_control(dm),
+      m_station(m_control.station()),
       m_spreadsheet(spreadsheet ? std::move(spreadsheet) : createSystemAutomationServer()),
       m_excel(*m_spreadsheet, m_prompts)
 {
@@ -151,9 +150,14 @@ void TFrmTst::connectStation()
     connect(&m_station, &Station::journalCleared, this, &TFrmTst::showJournalCleared);
     connect(&m_station, &Station::journalLockChanged, this, &TFrmTst::showJournalLock);
     connect(&m_station, &Station::loadedNoteChanged, this, &TFrmTst::LoadedNoteChanged);
-    // Every tightening is kept, also one made while a loaded journal is on display.
-    connect(&m_station, &Station::tighteningTaken, this,
-            [this](const JournalEntry& entry) { storeResult(entry); });
+    // A journal from the archive is drawn as a loaded file is, and an error of its limits is said at
+    // once, as the operator asked for it.
+    connect(&m_station, &Station::journalShown, this, [this] { handler([this] { PCalcJournal(); }); });
+    connect(&m_control, &StationControl::threadDirectionChanged, this, &TFrmTst::showThreadDir);
+    connect(&m_control, &StationControl::pauseContinues, this, &TFrmTst::armPause);
+    // The end of a pause is the fixation timer's work: an error (limits that do not read) is said after it.
+    connect(&m_control, &StationControl::fixationEnded, this,
+            [this](bool recorded) { m_errors.run([this, recorded] { showFixationEnd(recorded); }); });
     connect(&m_station, &Station::showNominalRequested, this, &TFrmTst::ShowNominalRequested);
     connect(&m_station, &Station::measureModeChanged, this, &TFrmTst::showMeasureMode);
     connect(&m_station, &Station::measureModeChanged, this, &TFrmTst::saveSettingsSoon);
@@ -171,34 +175,7 @@ void TFrmTst::connectStation()
 
 void TFrmTst::connectAnalysis()
 {
-    FrmAnl1->setSource([this] {
-        AnalysisSource source;
-        const JournalModel& journal = m_station.journal();
-        source.values.reserve(std::size_t(journal.size()));
-        for (int i = 0; i < journal.size(); ++i)
-            source.values.push_back(journal.entry(i).value);
-        // A limit box that does not read leaves its limit NaN, which the analysis reports; the figures
-        // that need no band are still shown.
-        try {
-            const Station::Limits limits = m_station.journalLimits();
-            source.lo = limits.lo;
-            source.hi = limits.hi;
-        } catch (const ConversionError&) {
-            double value = 0;
-            if (tryParseReal(m_station.loBorder(), value))
-                source.lo = value;
-            if (tryParseReal(m_station.hiBorder(), value))
-                source.hi = value;
-        }
-        source.title = m_station.JournalLoaded
-                           ? QStringLiteral("Загруженный журнал: ") + m_station.loadedTitle()
-                           : QStringLiteral("Журнал измерений");
-        source.valueTitle = QStringLiteral("Момент, %1").arg(m_station.unitText());
-        // The counts judge every row by the journal's limits; rows of another batch were judged by theirs.
-        if (!std::isnan(source.lo) && !std::isnan(source.hi))
-            source.note = otherBandsNote(journal.rows(), source.lo, source.hi);
-        return source;
-    });
+    FrmAnl1->setSource([this] { return m_control.analysisSource(); });
     // Every change only marks the tab stale; it analyses when it is on display.
     const auto stale = [this] { FrmAnl1->markStale(); };
     const JournalModel* journal = &m_station.journal();
@@ -245,9 +222,6 @@ TAnalogMeter* TFrmTst::createMeter(QFrame* panel)
 
 void TFrmTst::PInit()
 {
-    // The zero command's data only has to differ between runs and sends.
-    m_random.seed(quint32(QDateTime::currentMSecsSinceEpoch()));
-
     // Set up again (a second PInit) the station keeps its gauges.
     if (!MeterCur)
         MeterCur = createMeter(pnCur);
@@ -316,11 +290,11 @@ void TFrmTst::saveSettingsSoon()
         m_saveSettings->start();
 }
 
-void TFrmTst::PStart(qint32 nominal, qint32 decPoint)
+void TFrmTst::PStart(qint32 nominal, qint32 decPoint, qint32 sensorSerial)
 {
     if (m_done)
         return;
-    m_station.start(nominal, decPoint);
+    m_control.start(nominal, decPoint, sensorSerial);
     TimerShow->start();
     TimerOpros->start();
     bbSetZero->setEnabled(true);
@@ -333,9 +307,7 @@ void TFrmTst::PStop()
     bbSetZero->setEnabled(false);
     TimerOpros->stop();
     TimerShow->stop();
-    // Bytes carried over from the lost device must not open the next device's stream.
-    m_cutter.reset();
-    m_station.stop();
+    m_control.stop();
 }
 
 void TFrmTst::showParams()
@@ -487,7 +459,7 @@ void TFrmTst::miFirstPeakParamsClick()
 
 void TFrmTst::TimerOprosTimer()
 {
-    m_cutter.drain(*m_dm.USBX, [this](qint16 raw) { m_station.PNewValue(raw); });
+    m_control.pollSensor();
 }
 
 void TFrmTst::PNewValue(qint16 raw)
@@ -497,14 +469,11 @@ void TFrmTst::PNewValue(qint16 raw)
 
 void TFrmTst::TimerFixTimer()
 {
-    if (!m_station.pauseRunning())
-        return;
-    // The timer counts whole milliseconds; the station's clock decides when the pause is over.
-    if (!m_station.pauseDue()) {
-        armPause();
-        return;
-    }
-    const bool recorded = m_station.completeFixation();
+    m_control.endFixationWhenDue();
+}
+
+void TFrmTst::showFixationEnd(bool recorded)
+{
     FrmTrk1->PDrawGraph(m_station.Track.bytes(), m_station.ThreadDir, m_station.TakenAt);
     if (recorded)
         PCalcJournal();
@@ -512,9 +481,7 @@ void TFrmTst::TimerFixTimer()
 
 void TFrmTst::setResultsWriter(ResultsWriter* writer, const QString& stationName)
 {
-    m_results = writer;
-    m_stationName = stationName;
-    m_stationHost = QSysInfo::machineHostName();
+    m_control.setResultsWriter(writer, stationName);
     if (!writer)
         return;
     // A store that had to be started anew, or a write that failed (a full disk), is said once; the
@@ -525,36 +492,6 @@ void TFrmTst::setResultsWriter(ResultsWriter* writer, const QString& stationName
     });
     connect(writer, &ResultsWriter::failed, this,
             [this](const QString& message) { m_errors.report(message); });
-}
-
-void TFrmTst::storeResult(const JournalEntry& row)
-{
-    if (!m_results)
-        return;
-    const Station& s = m_station;
-    Tightening t;
-    t.id = row.id;
-    t.moment = row.recorded;
-    t.stationHost = m_stationHost;
-    t.stationName = m_stationName;
-    t.sensorSerial = s.SensorSerial > 0 ? QString::number(s.SensorSerial) : QString();
-    t.nominal = s.Nominal;
-    t.decPoint = s.DecPoint;
-    t.edizmNm = row.edizmNm;
-    t.threadDir = s.ThreadDir;
-    t.peakText = row.text;
-    t.peakValue = row.value;
-    t.loBorder = row.loBorder;
-    t.hiBorder = row.hiBorder;
-    t.fxBorder = s.fxBorder();
-    t.fxPause = s.fxPause();
-    double lo = 0;
-    double hi = 0;
-    t.verdict = tryParseReal(row.loBorder, lo) && tryParseReal(row.hiBorder, hi)
-                    ? Tightening::judge(row.value, lo, hi)
-                    : Tightening::Verdict::Unjudged;
-    t.trace = s.Track.bytes();
-    m_results->store(t);
 }
 
 void TFrmTst::bbFixClick()
@@ -608,9 +545,7 @@ bool TFrmTst::settleLimitsChange()
             return true;
         }
     }
-    const QList<QUuid> ids = m_station.correctJournalLimits();
-    if (m_results && !ids.isEmpty())
-        m_results->correctLimits(ids, m_station.loBorder(), m_station.hiBorder(), m_dm.clock().wallNow());
+    m_control.correctJournalLimits();
     return true;
 }
 
@@ -678,15 +613,16 @@ void TFrmTst::bbSetZeroClick()
     {
         ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
     } restore;
-    std::uniform_int_distribution<quint32> data(0, 2147483646);
-    for (int i = 0; i < 3; ++i)
-        m_dm.Send(CMD_SET_ZERO, data(m_random));
-    m_station.zero();
+    m_control.zero();
 }
 
 void TFrmTst::bbDirectionClick()
 {
-    m_station.toggleThreadDir();
+    m_control.toggleThreadDirection();
+}
+
+void TFrmTst::showThreadDir()
+{
     bbDirection->setText(m_station.ThreadDir == 0 ? QStringLiteral("Правая резьба")
                                                   : QStringLiteral("Левая резьба"));
 }

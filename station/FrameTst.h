@@ -2,16 +2,15 @@
 
 #include "common/ErrorReporter.h"
 #include "common/Prompts.h"
-#include "link/SampleCutter.h"
 #include "results/ResultsWriter.h"
 #include "station/core/Station.h"
+#include "station/core/StationControl.h"
 #include "station/export/ExcelModule.h"
 
 #include <QDateTime>
 #include <QFrame>
 #include <QPointer>
 #include <memory>
-#include <random>
 
 class QAction;
 class QDialog;
@@ -35,9 +34,9 @@ class TFrmTrk;
 
 // The measurement station's window: the live digits and gauges, zeroing, thread direction, unit,
 // tolerance limits, fixation settings, the journal grid and the chart tabs. What the station knows
-// and decides lives in its core (`station()`); the window shows it, hands it what the operator types and
-// carries out what it asks of the sensor, the charts and the operator. The main window starts and stops
-// it as the sensor comes and goes.
+// and decides lives in its core (`station()`), which `control()` runs on the sensor; the window shows
+// what they report, hands them what the operator types and carries out what they ask of the charts
+// and the operator. The main window starts and stops it as the sensor comes and goes.
 class Progress;
 
 class TFrmTst : public QFrame
@@ -50,18 +49,20 @@ public:
             std::unique_ptr<AutomationServer> spreadsheet = nullptr);
     ~TFrmTst() override;
 
-    Station& station() { return m_station; }
-    // Every row recorded from now on is also kept in the results store, under this station's name.
-    // Null: rows live in the journal only.
+    Station& station() { return m_control.station(); }
+    const Station& station() const { return m_control.station(); }
+    StationControl& control() { return m_control; }
+    // Every row recorded from now on is also kept in the results store, under this station's name, and
+    // what the store says goes to the operator. Null: rows live in the journal only.
     void setResultsWriter(ResultsWriter* writer, const QString& stationName);
-    bool storesResults() const { return !m_results.isNull(); }
-    const Station& station() const { return m_station; }
+    bool storesResults() const { return m_control.storesResults(); }
 
     // Called by the main window. After PDone the station is closed: a late PStart or PStop (a set-up
     // that was waiting for the sensor when the window closed) does nothing.
     void PInit();
     void PStop();
-    void PStart(qint32 nominal, qint32 decPoint);
+    // `sensorSerial` is kept with each result (0: none).
+    void PStart(qint32 nominal, qint32 decPoint, qint32 sensorSerial = 0);
     void PDone();
 
     // One raw sample from the sensor's stream.
@@ -217,25 +218,22 @@ private:
     void showJournalCleared();
     void showJournalLock(bool loaded);
     void showMeasureMode();
+    void showThreadDir();
+    // The track of the measurement just ended, and the journal's chart when it took a row.
+    void showFixationEnd(bool recorded);
     // The export button is always usable; its hint says where the workbook goes.
     void showSpreadsheetHint(bool programRegistered);
-    // Hands a taken tightening with the station's context and its trace to the results store.
-    void storeResult(const JournalEntry& row);
     template <class F> void handler(F&& f);
 
     TDM& m_dm;
     Prompts& m_prompts;
     // Errors of the timers' handlers are shown after the handler, one box at a time.
     ErrorReporter m_errors;
-    Station m_station;
+    StationControl m_control;
+    Station& m_station;
     // The server outlives the module that holds its application object.
     std::unique_ptr<AutomationServer> m_spreadsheet;
     ExcelModule m_excel;
-    SampleCutter m_cutter;
-    std::minstd_rand m_random;
     bool m_done = false;
     bool m_settingsRead = false;
-    QPointer<ResultsWriter> m_results;
-    QString m_stationName;
-    QString m_stationHost;
 };

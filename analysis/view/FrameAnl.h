@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analysis/CapabilityAnalysis.h"
-#include "analysis/view/AnalysisSource.h"
+#include "station/core/AnalysisSource.h"
 
 #include <QWidget>
 #include <functional>

@@ -541,6 +541,7 @@ void Station::zero()
 void Station::toggleThreadDir()
 {
     ThreadDir = ThreadDir == 0 ? 1 : 0;
+    emit threadDirChanged(ThreadDir);
 }
 
 void Station::setUnit(bool nm, bool convert)
@@ -682,7 +683,7 @@ void Station::saveJournal(const QString& fileName, const QDateTime& saved) const
 QString Station::loadJournal(const QString& fileName, Progress* progress)
 {
     const JournalFileContents file = readJournalFile(fileName, progress);
-    const QStringList held = showJournal(file, QFileInfo(fileName).completeBaseName());
+    const QStringList held = enterJournalView(file, QFileInfo(fileName).completeBaseName());
     LoadedFileName = fileName;
     if (held.isEmpty())
         return QString();
@@ -691,6 +692,13 @@ QString Station::loadJournal(const QString& fileName, Progress* progress)
 }
 
 QStringList Station::showJournal(const JournalFileContents& contents, const QString& title)
+{
+    const QStringList held = enterJournalView(contents, title);
+    emit journalShown();
+    return held;
+}
+
+QStringList Station::enterJournalView(const JournalFileContents& contents, const QString& title)
 {
     // Leaves a view that is active first, so the state saved below is always that of live operation.
     clearAll();

@@ -146,8 +146,9 @@ public:
     // the start is then half done (state, peak and follow flag set; pause and track as they were), and
     // the measurement follows its peak whatever the mode.
     void PNewValue(qint16 raw);
-    // The zero button's effect on the values; the commands to the sensor are the window's.
+    // The zero button's effect on the values; the commands to the sensor are StationControl's.
     void zero();
+    // Right-hand thread (0) to left-hand (1) and back; reported by threadDirChanged().
     void toggleThreadDir();
     // The display unit; with conversion the three limit and threshold texts are converted. Empties the
     // journal and the track and restarts the values when a sensor is connected.
@@ -210,10 +211,10 @@ public:
     // when none was.
     void saveJournal(const QString& fileName, const QDateTime& saved) const;
     QString loadJournal(const QString& fileName, Progress* progress = nullptr);
-    // Enters the read-only view with journal contents from elsewhere (a file, the archive), exactly as a
-    // loaded file does; `title` heads a report of it. A limit beyond any torque of the journal's unit is
-    // held to that range, so that the boxes show what the chart and the statistics judge by; returns
-    // one line for each limit replaced (what it was, what it is, the range).
+    // Enters the read-only view with journal contents from elsewhere (the archive), exactly as a loaded
+    // file does, and reports it (journalShown); `title` heads a report of it. A limit beyond any torque
+    // of the journal's unit is held to that range, so that the boxes show what the chart and the
+    // statistics judge by; returns one line for each limit replaced (what it was, what it is, the range).
     QStringList showJournal(const JournalFileContents& contents, const QString& title);
     // Leaving the view puts back the live unit, nominal and limits.
     void unlockJournal();
@@ -276,6 +277,11 @@ signals:
     void journalCleared();
     // The loaded-journal view was entered or left.
     void journalLockChanged(bool loaded);
+    // A journal from elsewhere (not a file the station's window loaded) is on display: its chart and
+    // statistics are drawn by whoever shows the journal.
+    void journalShown();
+    // The thread direction changed (0 right-hand, 1 left-hand).
+    void threadDirChanged(int threadDir);
     void loadedNoteChanged(const QString& text);
     // The status bar's nominal must be written again (unit switch with a sensor connected).
     void showNominalRequested(quint32 nominal);
@@ -296,6 +302,7 @@ private:
     void runPause();
     void resetValues();
     void setLoadedNote(const QString& text);
+    QStringList enterJournalView(const JournalFileContents& contents, const QString& title);
     // A limit of live operation (kept aside while a journal is on display) in the display unit.
     QString liveLimit(const QString& saved) const;
     void setParam(QString& field, const QString& text);

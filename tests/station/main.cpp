@@ -8,6 +8,7 @@
 #include "tests/station/TestLimitsChange.h"
 #include "tests/station/TestMeasurement.h"
 #include "tests/station/TestPeakDetection.h"
+#include "tests/station/TestStationControl.h"
 #include "tests/station/TestStationCore.h"
 #include "tests/station/TestStationSettings.h"
 #include "tests/station/TestStationWindow.h"
@@ -15,4 +16,4 @@
 
 ZETRA_TEST_MAIN(TestStationCore, TestMeasurement, TestFixation, TestJournal, TestStationWindow,
                 TestJournalWindow, TestJournalFile, TestLayout, TestGaugeScales, TestStationSettings,
-                TestPeakDetection, TestFirstPeak, TestLimitsChange)
+                TestPeakDetection, TestFirstPeak, TestLimitsChange, TestStationControl)

@@ -40,8 +40,8 @@ struct WrenchBench : SimRig
         // Opened (made) before anything else touches the file.
         writer->flush();
         form->show();
-        window = std::make_unique<WrenchCheckWindow>(*form->FrmTst1, prompts, *dm().Ini, storeFile(),
-                                                     writer.get(), QStringLiteral("Пост 3"));
+        window = std::make_unique<WrenchCheckWindow>(form->FrmTst1->control(), prompts, *dm().Ini,
+                                                     storeFile(), writer.get(), QStringLiteral("Пост 3"));
         QObject::connect(window.get(), &WrenchCheckWindow::targetChanged, window.get(),
                          [this](bool firstPeak, double targetNm) {
                              if (targetNm > 0)

@@ -8,8 +8,8 @@
 #include "common/Logging.h"
 #include "common/NumberText.h"
 #include "results/ResultsWriter.h"
-#include "station/FrameTst.h"
 #include "station/core/Measurement.h"
+#include "station/core/StationControl.h"
 #include "wrench/Certificate.h"
 #include "wrench/view/CertificatePrint.h"
 
@@ -61,10 +61,10 @@ double readNumber(const QLineEdit* box, const QString& label)
 
 } // namespace
 
-WrenchCheckWindow::WrenchCheckWindow(TFrmTst& station, Prompts& prompts, IniFile& ini,
+WrenchCheckWindow::WrenchCheckWindow(StationControl& station, Prompts& prompts, IniFile& ini,
                                      const QString& storeFileName, ResultsWriter* writer,
                                      const QString& stationName, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_frame(station), m_framePtr(&station), m_programPrompts(prompts),
+    : QWidget(parent, Qt::Window), m_control(&station), m_programPrompts(prompts),
       m_prompts(prompts.forWindow(this)), m_ini(ini), m_writer(writer), m_stationName(stationName),
       m_query(storeFileName), m_table(wrench::DeviationTable::builtIn())
 {
@@ -107,7 +107,7 @@ WrenchCheckWindow::WrenchCheckWindow(TFrmTst& station, Prompts& prompts, IniFile
     for (QComboBox* box : {cbClass, cbUnit})
         connect(box, &QComboBox::currentIndexChanged, this, [this] { updatePermissible(); });
     // A reading arrives inside the station's fixation timer: an error is said once that work is done.
-    connect(&m_frame.station(), &Station::readingTaken, this, [this](double magnitude) {
+    connect(&station.station(), &Station::readingTaken, this, [this](double magnitude) {
         try {
             takeReading(magnitude);
         } catch (const std::exception& e) {
@@ -124,8 +124,13 @@ WrenchCheckWindow::WrenchCheckWindow(TFrmTst& station, Prompts& prompts, IniFile
 WrenchCheckWindow::~WrenchCheckWindow()
 {
     // At the program's end the station may have gone first; then there is nothing to give back.
-    if (m_framePtr)
+    if (m_control)
         releaseStation();
+}
+
+Station& WrenchCheckWindow::station() const
+{
+    return m_control->station();
 }
 
 QString WrenchCheckWindow::unitName(bool nm)
@@ -180,7 +185,7 @@ void WrenchCheckWindow::updatePermissible()
 
 double WrenchCheckWindow::toToolUnit(double stationValue) const
 {
-    const bool stationNm = m_frame.station().EdizmNm;
+    const bool stationNm = station().EdizmNm;
     const bool toolNm = m_check->tool().unitNm;
     if (stationNm == toolNm)
         return stationValue;
@@ -189,7 +194,7 @@ double WrenchCheckWindow::toToolUnit(double stationValue) const
 
 double WrenchCheckWindow::toStationUnit(double toolValue) const
 {
-    const bool stationNm = m_frame.station().EdizmNm;
+    const bool stationNm = station().EdizmNm;
     const bool toolNm = m_check->tool().unitNm;
     if (stationNm == toolNm)
         return toolValue;
@@ -200,7 +205,7 @@ void WrenchCheckWindow::bbStartClick()
 {
     if (m_check)
         return;
-    const Station& station = m_frame.station();
+    const Station& station = this->station();
     const wrench::Tool tool = toolFromForm();
     if (tool.serial.isEmpty())
         throw ConversionError(QStringLiteral("Введите заводской номер инструмента."));
@@ -244,7 +249,7 @@ void WrenchCheckWindow::bbStartClick()
     // From a zeroed reference, with the tool in place and unloaded; a zeroing that fails ends the check
     // before it began.
     try {
-        m_frame.bbSetZeroClick();
+        m_control->zero();
     } catch (...) {
         m_check.reset();
         releaseStation();
@@ -257,26 +262,16 @@ void WrenchCheckWindow::bbStartClick()
 
 void WrenchCheckWindow::holdStation()
 {
-    Station& station = m_frame.station();
-    if (!m_held)
-        m_held = Held{station.ThreadDir};
-    if (station.ThreadDir != m_check->tool().direction)
-        m_frame.bbDirectionClick();
-    station.setReadingsDiverted(true);
+    m_control->takeOverForCheck(m_check->tool().direction);
     // The application's quit is seen before it closes this window.
     QCoreApplication::instance()->installEventFilter(this);
 }
 
 void WrenchCheckWindow::releaseStation()
 {
-    if (!m_held)
+    if (!m_control->heldByCheck())
         return;
-    Station& station = m_frame.station();
-    station.setReadingsDiverted(false);
-    station.setCheckOverrides(std::nullopt, std::nullopt);
-    if (station.ThreadDir != m_held->threadDir)
-        m_frame.bbDirectionClick();
-    m_held.reset();
+    m_control->giveBackFromCheck();
     QCoreApplication::instance()->removeEventFilter(this);
     emit targetChanged(false, 0);
 }
@@ -285,16 +280,15 @@ void WrenchCheckWindow::armThreshold()
 {
     if (!m_check)
         return;
-    Station& station = m_frame.station();
     const bool release = wrench::takesFirstPeak(m_check->tool().type);
     const MeasureMode mode = release ? MeasureMode::FirstPeak : MeasureMode::Peak;
     // What the station gathered so far belongs to another target: a peak left below the old threshold
     // would pass a lower one at once and be taken for a reading nobody pulled.
-    station.discardMeasurement();
+    m_control->discardMeasurement();
     if (m_check->done()) {
         // A threshold of 0 starts no measurement: the tool pulled again or pressed while taken off is
         // no reading, until one is measured again.
-        station.setCheckOverrides(mode, 0.0);
+        m_control->setCheckOverrides(mode, 0.0);
         emit targetChanged(false, 0);
         return;
     }
@@ -305,7 +299,7 @@ void WrenchCheckWindow::armThreshold()
     // noise cannot fake, so a tool that reads high is measured too.
     const double target = m_check->target(m_check->currentPoint());
     const double share = release ? kReleasingThreshold : kIndicatingThreshold;
-    station.setCheckOverrides(mode, roundTo(toStationUnit(target) * share, 2));
+    m_control->setCheckOverrides(mode, roundTo(toStationUnit(target) * share, 2));
     const double targetNm = m_check->tool().unitNm ? target : target * kToNm;
     emit targetChanged(release, targetNm);
 }
@@ -375,7 +369,7 @@ void WrenchCheckWindow::bbFinishClick()
 {
     if (!m_check || !m_check->done())
         return;
-    const Station& station = m_frame.station();
+    const Station& station = this->station();
     WrenchCheckRecord record =
         m_check->record(QDateTime::currentDateTime(), sbMonths->value(), sbCycles->value());
     record.id = QUuid::createUuid();

@@ -20,7 +20,8 @@ class QPushButton;
 class QSpinBox;
 class QTableWidget;
 class ResultsWriter;
-class TFrmTst;
+class Station;
+class StationControl;
 
 // "Проверка динамометрического инструмента": the engineer enters the tool, the window sets the target
 // points and the permissible deviation, guides each reading on the station's sensor, allows measuring a
@@ -40,8 +41,9 @@ class WrenchCheckWindow : public QWidget
     Q_OBJECT
 
 public:
-    // `writer` may be null (nothing is kept); `stationName` goes into the stored check.
-    WrenchCheckWindow(TFrmTst& station, Prompts& prompts, IniFile& ini, const QString& storeFileName,
+    // `station` is taken over while a check runs; `writer` may be null (nothing is kept); `stationName`
+    // goes into the stored check.
+    WrenchCheckWindow(StationControl& station, Prompts& prompts, IniFile& ini, const QString& storeFileName,
                       ResultsWriter* writer, const QString& stationName, QWidget* parent = nullptr);
     ~WrenchCheckWindow() override;
 
@@ -114,6 +116,8 @@ private:
     void showReadings();
     void showGuide();
     void setFormEnabled(bool enabled);
+    // The station the check reads; it must still be there.
+    Station& station() const;
     // Takes the station over for the check, and gives it back.
     void holdStation();
     void releaseStation();
@@ -126,8 +130,8 @@ private:
     double toStationUnit(double toolValue) const;
     void saveFormSettings();
 
-    TFrmTst& m_frame;
-    QPointer<TFrmTst> m_framePtr;
+    // At the program's end the station may go before this window.
+    QPointer<StationControl> m_control;
     // The program's prompts, and this window's own boxes made from them.
     Prompts& m_programPrompts;
     std::unique_ptr<Prompts> m_prompts;
@@ -139,13 +143,6 @@ private:
     std::unique_ptr<wrench::WrenchCheck> m_check;
     std::optional<WrenchCheckRecord> m_issued;
     QString m_lookedUp;
-
-    // What the station had before the check took it over.
-    struct Held
-    {
-        int threadDir = 0;
-    };
-    std::optional<Held> m_held;
     // The application is quitting: its windows are being closed and no box may stop that.
     bool m_programClosing = false;
 };
