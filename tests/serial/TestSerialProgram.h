@@ -1,19 +1,13 @@
 #pragma once
 
-#include "app/Main.h"
-#include "common/Clock.h"
-#include "link/Data.h"
 #include "link/serial/SerialBridgeLibrary.h"
 #include "link/sim/SimSensor.h"
-#include "station/FrameTst.h"
 #include "tests/serial/FakeTty.h"
 #include "tests/serial/SensorFeeder.h"
-#include "tests/support/ScriptedPrompts.h"
+#include "tests/support/ProgramBench.h"
 
-#include <QLabel>
-#include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <sys/ioctl.h>
 
@@ -24,49 +18,19 @@ class TestSerialProgram : public QObject
 {
     Q_OBJECT
 
-    // Declared in the order they may be made; they go in reverse.
-    struct Bench
+    // A bridge port among the serial ports, fed by the sensor.
+    struct SerialPort
     {
         FakeTtyBed bed;
-        QTemporaryDir dir;
-        SystemClock clock;
-        std::shared_ptr<SimSensor> sensor;
-        FakeTty* tty = nullptr;
-        std::unique_ptr<SensorFeeder> feeder;
-        std::unique_ptr<SerialBridgeLibrary> lib;
-        ScriptedPrompts prompts;
-        std::unique_ptr<TDM> dm;
-        std::unique_ptr<TFormMain> form;
+        FakeTty* tty;
+        SensorFeeder feeder;
 
-        Bench()
-        {
-            SimSensor::Config config;
-            config.nominal = 100;
-            config.decimalPoint = 1;
-            config.packetsPerSecond = 1000;
-            sensor = std::make_shared<SimSensor>(clock, config);
-            tty = &bed.plug(QStringLiteral("ttyUSB0"), "12345");
-            feeder = std::make_unique<SensorFeeder>(*tty, sensor);
-        }
-        void show()
-        {
-            lib = std::make_unique<SerialBridgeLibrary>();
-            dm = std::make_unique<TDM>(*lib, prompts, clock, dir.filePath(QStringLiteral("zetra.ini")));
-            form = std::make_unique<TFormMain>(*dm, prompts);
-            form->show(); // the first supervision tick runs here
-        }
-        template <typename T> T fromSensor(T (SimSensor::*get)() const)
-        {
-            T value{};
-            feeder->withSensor([&](SimSensor& s) { value = (s.*get)(); });
-            return value;
-        }
-        void setLoad(double nm)
-        {
-            feeder->withSensor([nm](SimSensor& s) { s.setLoadNm(nm); });
-        }
-        bool shows(double nm) const { return qAbs(double(form->FrmTst1->station().ValueCur) - nm) < 0.15; }
+        explicit SerialPort(const std::shared_ptr<SimSensor>& sensor)
+            : tty(&bed.plug(QStringLiteral("ttyUSB0"), "12345")), feeder(*tty, sensor)
+        {}
+        void withSensor(const std::function<void(SimSensor&)>& f) { feeder.withSensor(f); }
     };
+    using Bench = ProgramBench<SerialPort, SerialBridgeLibrary>;
 
 private slots:
     // The sensor misses the first series of handshake requests, so the data module pulses RTS, which
@@ -75,17 +39,17 @@ private slots:
     void findsTheSensorAndStreams()
     {
         Bench b;
-        b.feeder->withSensor(
+        b.withSensor(
             [](SimSensor& s) { s.setReplyFault(SimSensor::ReplyFault::NoReply, 5, CMD_DIALOG_MODE); });
         const qint64 firstPowerUp = b.fromSensor(&SimSensor::poweredUpAt);
         b.show();
 
-        QVERIFY2(b.prompts.texts().isEmpty(), qPrintable(b.prompts.texts().join(QLatin1Char('\n'))));
-        QCOMPARE(b.form->panel(1)->text(), QString());
-        QCOMPARE(b.form->panel(0)->text(), QStringLiteral("  100 Нм"));
-        QVERIFY(b.form->FrmTst1->bbSetZero->isEnabled());
+        QVERIFY2(b.prompts.texts().isEmpty(), qPrintable(b.promptTexts()));
+        QCOMPARE(b.statePanel(), QString());
+        QCOMPARE(b.nominalPanel(), QStringLiteral("  100 Нм"));
+        QVERIFY(b.running());
         QVERIFY(b.fromSensor(&SimSensor::poweredUpAt) > firstPowerUp);
-        QCOMPARE(b.tty->modemLines() & TIOCM_RTS, 0);
+        QCOMPARE(b.port.tty->modemLines() & TIOCM_RTS, 0);
         QCOMPARE(b.form->FrmTst1->station().Nominal, 100);
         QCOMPARE(b.form->FrmTst1->station().DecPoint, 1);
         QVERIFY(b.fromSensor(&SimSensor::streaming));
