@@ -95,12 +95,6 @@ quint8 SerialBridgeLibrary::partOfProduct(quint16 productId)
     }
 }
 
-SerialBridgeLibrary::Port* SerialBridgeLibrary::find(SiHandle handle) const
-{
-    const auto it = m_open.find(handle);
-    return it == m_open.end() ? nullptr : it->second.get();
-}
-
 qint32 SerialBridgeLibrary::settle(Port& p, qint32 failure)
 {
     if (p.lost)
@@ -229,19 +223,17 @@ qint32 SerialBridgeLibrary::Open(quint32 deviceNum, SiHandle* handle)
     // Opening also asks for settings a tty may lack (low latency); what matters is that it opened.
     p->port.clearError();
 
-    const SiHandle id = m_nextHandle++;
-    m_open.emplace(id, std::move(p));
-    *handle = id;
+    *handle = m_open.add(std::move(p));
     return SI_SUCCESS;
 }
 
 qint32 SerialBridgeLibrary::Close(SiHandle handle)
 {
-    auto node = m_open.extract(handle);
-    if (node.empty())
+    const auto p = m_open.take(handle);
+    if (!p)
         return SI_INVALID_HANDLE;
     // Closing the handle of an unplugged chip succeeds: it only lets go of what is left of it.
-    node.mapped()->port.close();
+    p->port.close();
     return SI_SUCCESS;
 }
 
@@ -252,7 +244,7 @@ qint32 SerialBridgeLibrary::Read(SiHandle handle, void* buffer, quint32 bytesToR
     if (!bytesReturned)
         return SI_INVALID_PARAMETER;
     *bytesReturned = 0;
-    Port* p = find(handle);
+    Port* p = m_open.find(handle);
     if (!p)
         return SI_INVALID_HANDLE;
     if (bytesToRead == 0)
@@ -261,7 +253,7 @@ qint32 SerialBridgeLibrary::Read(SiHandle handle, void* buffer, quint32 bytesToR
         return SI_INVALID_PARAMETER;
 
     qint32 status = settle(*p, SI_READ_ERROR);
-    const QDeadlineTimer deadline{qint64(m_readTimeout)};
+    const QDeadlineTimer deadline{qint64(m_timeouts.read)};
     // At least one look at the line, also with nothing to wait for: what has come is taken.
     bool first = true;
     while (status == SI_SUCCESS && p->port.bytesAvailable() < qint64(bytesToRead) &&
@@ -283,7 +275,7 @@ qint32 SerialBridgeLibrary::Write(SiHandle handle, const void* buffer, quint32 b
     if (!bytesWritten)
         return SI_INVALID_PARAMETER;
     *bytesWritten = 0;
-    Port* p = find(handle);
+    Port* p = m_open.find(handle);
     if (!p)
         return SI_INVALID_HANDLE;
     if (bytesToWrite == 0)
@@ -297,7 +289,7 @@ qint32 SerialBridgeLibrary::Write(SiHandle handle, const void* buffer, quint32 b
 
     if (p->port.write(static_cast<const char*>(buffer), qint64(bytesToWrite)) != qint64(bytesToWrite))
         return settle(*p, SI_WRITE_ERROR) == SI_DEVICE_NOT_FOUND ? SI_DEVICE_NOT_FOUND : SI_WRITE_ERROR;
-    const QDeadlineTimer deadline{qint64(m_writeTimeout)};
+    const QDeadlineTimer deadline{qint64(m_timeouts.write)};
     qint32 status = SI_SUCCESS;
     bool first = true;
     while (p->port.bytesToWrite() > 0 && (first || !deadline.hasExpired())) {
@@ -322,7 +314,7 @@ qint32 SerialBridgeLibrary::Write(SiHandle handle, const void* buffer, quint32 b
 
 qint32 SerialBridgeLibrary::FlushBuffers(SiHandle handle, quint8 flushTransmit, quint8 flushReceive)
 {
-    Port* p = find(handle);
+    Port* p = m_open.find(handle);
     if (!p)
         return SI_INVALID_HANDLE;
     if (const qint32 s = settle(*p, SI_DEVICE_IO_FAILED); s != SI_SUCCESS)
@@ -339,18 +331,12 @@ qint32 SerialBridgeLibrary::FlushBuffers(SiHandle handle, quint8 flushTransmit, 
 
 qint32 SerialBridgeLibrary::SetTimeouts(quint32 readTimeout, quint32 writeTimeout)
 {
-    m_readTimeout = readTimeout;
-    m_writeTimeout = writeTimeout;
-    return SI_SUCCESS;
+    return m_timeouts.set(readTimeout, writeTimeout);
 }
 
 qint32 SerialBridgeLibrary::GetTimeouts(quint32* readTimeout, quint32* writeTimeout)
 {
-    if (!readTimeout || !writeTimeout)
-        return SI_INVALID_PARAMETER;
-    *readTimeout = m_readTimeout;
-    *writeTimeout = m_writeTimeout;
-    return SI_SUCCESS;
+    return m_timeouts.get(readTimeout, writeTimeout);
 }
 
 qint32 SerialBridgeLibrary::CheckRXQueue(SiHandle handle, quint32* numBytesInQueue, quint32* queueStatus)
@@ -359,7 +345,7 @@ qint32 SerialBridgeLibrary::CheckRXQueue(SiHandle handle, quint32* numBytesInQue
         return SI_INVALID_PARAMETER;
     *numBytesInQueue = 0;
     *queueStatus = 0;
-    Port* p = find(handle);
+    Port* p = m_open.find(handle);
     if (!p)
         return SI_INVALID_HANDLE;
     // Takes in what the tty holds without waiting; a failure to is a lost chip or nothing to report.
@@ -376,7 +362,7 @@ qint32 SerialBridgeLibrary::CheckRXQueue(SiHandle handle, quint32* numBytesInQue
 
 qint32 SerialBridgeLibrary::SetBaudRate(SiHandle handle, quint32 baudRate)
 {
-    Port* p = find(handle);
+    Port* p = m_open.find(handle);
     if (!p)
         return SI_INVALID_HANDLE;
     if (baudRate == 0 || baudRate > quint32(std::numeric_limits<qint32>::max()))
@@ -390,7 +376,7 @@ qint32 SerialBridgeLibrary::SetBaudRate(SiHandle handle, quint32 baudRate)
 
 qint32 SerialBridgeLibrary::SetLineControl(SiHandle handle, quint16 lineControl)
 {
-    Port* p = find(handle);
+    Port* p = m_open.find(handle);
     if (!p)
         return SI_INVALID_HANDLE;
     if (!cp210x::isValidLineWord(lineControl))
@@ -417,7 +403,7 @@ qint32 SerialBridgeLibrary::SetFlowControl(SiHandle handle, quint8 ctsMaskCode, 
                                            quint8 dtrMaskCode, quint8 dsrMaskCode, quint8 dcdMaskCode,
                                            bool flowXonXoff)
 {
-    Port* p = find(handle);
+    Port* p = m_open.find(handle);
     if (!p)
         return SI_INVALID_HANDLE;
     if (!cp210x::flowSettings({ctsMaskCode, rtsMaskCode, dtrMaskCode, dsrMaskCode, dcdMaskCode, flowXonXoff}))
@@ -446,7 +432,7 @@ qint32 SerialBridgeLibrary::GetPartNumber(SiHandle handle, quint8* partNum)
 {
     if (!partNum)
         return SI_INVALID_PARAMETER;
-    Port* p = find(handle);
+    Port* p = m_open.find(handle);
     if (!p)
         return SI_INVALID_HANDLE;
     if (const qint32 s = settle(*p, SI_DEVICE_IO_FAILED); s != SI_SUCCESS)

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "link/BridgeLibrary.h"
+#include "link/BridgeTimeouts.h"
+#include "link/OpenDevices.h"
 
 #include <QSerialPortInfo>
 #include <QString>
 #include <QStringList>
-#include <map>
 #include <memory>
 #include <set>
 
@@ -66,16 +67,13 @@ public:
 private:
     struct Port;
 
-    Port* find(SiHandle handle) const;
     // What is left of the port's last error: SI_SUCCESS, or the status it means for the call.
     qint32 settle(Port& p, qint32 failure);
     void noteDenied(const QSerialPortInfo& info);
     qint32 systemError(const QString& text);
 
-    std::map<SiHandle, std::unique_ptr<Port>> m_open;
-    SiHandle m_nextHandle = 1;
-    quint32 m_readTimeout = 0;
-    quint32 m_writeTimeout = 0;
+    OpenDevices<Port> m_open;
+    BridgeTimeouts m_timeouts;
     QString m_systemErrorText;
     // Device files of attached bridges that could not be opened for lack of permission, and the group
     // that would let this user in.

@@ -166,10 +166,8 @@ UsbBridgeLibrary::UsbBridgeLibrary()
 
 UsbBridgeLibrary::~UsbBridgeLibrary()
 {
-    while (!m_open.empty()) {
-        auto node = m_open.extract(m_open.begin());
-        closeOrAbandon(std::move(node.mapped()));
-    }
+    while (auto d = m_open.takeAny())
+        closeOrAbandon(std::move(d));
     stopEvents();
     // An abandoned device still belongs to libusb; ending it would pull the context from under it.
     if (m_ctx && m_abandoned.empty())
@@ -246,12 +244,6 @@ void UsbBridgeLibrary::forgetDenied(libusb_device* device)
 void UsbBridgeLibrary::pruneDenied(const DeviceList& list)
 {
     std::erase_if(m_denied, [&](int key) { return !list.contains(key); });
-}
-
-UsbBridgeLibrary::Device* UsbBridgeLibrary::find(SiHandle handle) const
-{
-    const auto it = m_open.find(handle);
-    return it == m_open.end() ? nullptr : it->second.get();
 }
 
 int UsbBridgeLibrary::control(Device& d, quint8 requestType, quint8 request, quint16 value, quint8* data,
@@ -419,19 +411,17 @@ qint32 UsbBridgeLibrary::Open(quint32 deviceNum, SiHandle* handle)
         return status;
     }
 
-    const SiHandle id = m_nextHandle++;
-    m_open.emplace(id, std::move(d));
-    *handle = id;
+    *handle = m_open.add(std::move(d));
     return SI_SUCCESS;
 }
 
 qint32 UsbBridgeLibrary::Close(SiHandle handle)
 {
-    auto node = m_open.extract(handle);
-    if (node.empty())
+    auto d = m_open.take(handle);
+    if (!d)
         return SI_INVALID_HANDLE;
     // Closing the handle of an unplugged chip succeeds: it only lets go of what is left of it.
-    closeOrAbandon(std::move(node.mapped()));
+    closeOrAbandon(std::move(d));
     if (m_open.empty())
         stopEvents();
     return SI_SUCCESS;
@@ -587,7 +577,7 @@ qint32 UsbBridgeLibrary::Read(SiHandle handle, void* buffer, quint32 bytesToRead
     if (!bytesReturned)
         return SI_INVALID_PARAMETER;
     *bytesReturned = 0;
-    Device* d = find(handle);
+    Device* d = m_open.find(handle);
     if (!d)
         return SI_INVALID_HANDLE;
     if (bytesToRead == 0)
@@ -595,7 +585,7 @@ qint32 UsbBridgeLibrary::Read(SiHandle handle, void* buffer, quint32 bytesToRead
     if (!buffer)
         return SI_INVALID_PARAMETER;
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_readTimeout);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timeouts.read);
     std::unique_lock lock(d->mutex);
     d->changed.wait_until(lock, deadline,
                           [&] { return d->ring.size() >= bytesToRead || d->lost || d->readFailed; });
@@ -613,7 +603,7 @@ qint32 UsbBridgeLibrary::Write(SiHandle handle, const void* buffer, quint32 byte
     if (!bytesWritten)
         return SI_INVALID_PARAMETER;
     *bytesWritten = 0;
-    Device* d = find(handle);
+    Device* d = m_open.find(handle);
     if (!d)
         return SI_INVALID_HANDLE;
     if (bytesToWrite == 0)
@@ -629,7 +619,7 @@ qint32 UsbBridgeLibrary::Write(SiHandle handle, const void* buffer, quint32 byte
     // libusb only reads an outgoing buffer.
     auto* data = const_cast<unsigned char*>(static_cast<const unsigned char*>(buffer));
     const int r = libusb_bulk_transfer(d->handle, d->endpointOut, data, int(bytesToWrite), &done,
-                                       libusbTimeout(m_writeTimeout));
+                                       libusbTimeout(m_timeouts.write));
     *bytesWritten = quint32(std::max(0, done));
     if (r == LIBUSB_ERROR_NO_DEVICE)
         d->markLost();
@@ -638,7 +628,7 @@ qint32 UsbBridgeLibrary::Write(SiHandle handle, const void* buffer, quint32 byte
 
 qint32 UsbBridgeLibrary::FlushBuffers(SiHandle handle, quint8 flushTransmit, quint8 flushReceive)
 {
-    Device* d = find(handle);
+    Device* d = m_open.find(handle);
     if (!d)
         return SI_INVALID_HANDLE;
     if (d->isLost())
@@ -657,18 +647,12 @@ qint32 UsbBridgeLibrary::FlushBuffers(SiHandle handle, quint8 flushTransmit, qui
 
 qint32 UsbBridgeLibrary::SetTimeouts(quint32 readTimeout, quint32 writeTimeout)
 {
-    m_readTimeout = readTimeout;
-    m_writeTimeout = writeTimeout;
-    return SI_SUCCESS;
+    return m_timeouts.set(readTimeout, writeTimeout);
 }
 
 qint32 UsbBridgeLibrary::GetTimeouts(quint32* readTimeout, quint32* writeTimeout)
 {
-    if (!readTimeout || !writeTimeout)
-        return SI_INVALID_PARAMETER;
-    *readTimeout = m_readTimeout;
-    *writeTimeout = m_writeTimeout;
-    return SI_SUCCESS;
+    return m_timeouts.get(readTimeout, writeTimeout);
 }
 
 qint32 UsbBridgeLibrary::CheckRXQueue(SiHandle handle, quint32* numBytesInQueue, quint32* queueStatus)
@@ -677,7 +661,7 @@ qint32 UsbBridgeLibrary::CheckRXQueue(SiHandle handle, quint32* numBytesInQueue,
         return SI_INVALID_PARAMETER;
     *numBytesInQueue = 0;
     *queueStatus = 0;
-    Device* d = find(handle);
+    Device* d = m_open.find(handle);
     if (!d)
         return SI_INVALID_HANDLE;
     quint64 dropped = 0;
@@ -701,7 +685,7 @@ qint32 UsbBridgeLibrary::CheckRXQueue(SiHandle handle, quint32* numBytesInQueue,
 
 qint32 UsbBridgeLibrary::SetBaudRate(SiHandle handle, quint32 baudRate)
 {
-    Device* d = find(handle);
+    Device* d = m_open.find(handle);
     if (!d)
         return SI_INVALID_HANDLE;
     if (baudRate == 0)
@@ -714,7 +698,7 @@ qint32 UsbBridgeLibrary::SetBaudRate(SiHandle handle, quint32 baudRate)
 
 qint32 UsbBridgeLibrary::SetLineControl(SiHandle handle, quint16 lineControl)
 {
-    Device* d = find(handle);
+    Device* d = m_open.find(handle);
     if (!d)
         return SI_INVALID_HANDLE;
     if (!cp210x::isValidLineWord(lineControl))
@@ -728,7 +712,7 @@ qint32 UsbBridgeLibrary::SetFlowControl(SiHandle handle, quint8 ctsMaskCode, qui
                                         quint8 dtrMaskCode, quint8 dsrMaskCode, quint8 dcdMaskCode,
                                         bool flowXonXoff)
 {
-    Device* d = find(handle);
+    Device* d = m_open.find(handle);
     if (!d)
         return SI_INVALID_HANDLE;
     auto settings =
@@ -750,7 +734,7 @@ qint32 UsbBridgeLibrary::GetPartNumber(SiHandle handle, quint8* partNum)
 {
     if (!partNum)
         return SI_INVALID_PARAMETER;
-    Device* d = find(handle);
+    Device* d = m_open.find(handle);
     if (!d)
         return SI_INVALID_HANDLE;
     if (d->isLost())

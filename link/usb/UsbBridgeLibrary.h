@@ -1,10 +1,11 @@
 #pragma once
 
 #include "link/BridgeLibrary.h"
+#include "link/BridgeTimeouts.h"
+#include "link/OpenDevices.h"
 
 #include <QString>
 #include <atomic>
-#include <map>
 #include <memory>
 #include <set>
 #include <thread>
@@ -75,7 +76,6 @@ private:
 
     static void received(libusb_transfer* transfer);
 
-    Device* find(SiHandle handle) const;
     qint32 fail(int libusbError, Call call);
     int control(Device& d, quint8 requestType, quint8 request, quint16 value, quint8* data = nullptr,
                 quint16 length = 0);
@@ -96,13 +96,11 @@ private:
     void pruneDenied(const DeviceList& list);
 
     libusb_context* m_ctx = nullptr;
-    std::map<SiHandle, std::unique_ptr<Device>> m_open;
+    OpenDevices<Device> m_open;
     // Devices whose transfers never came back after a cancel: kept, never freed, so that no late
     // completion can touch freed memory.
     std::vector<std::unique_ptr<Device>> m_abandoned;
-    SiHandle m_nextHandle = 1;
-    quint32 m_readTimeout = 0;
-    quint32 m_writeTimeout = 0;
+    BridgeTimeouts m_timeouts;
     QString m_systemErrorText;
     // Attached chips (bus << 8 | address) that could not be opened for lack of permission.
     std::set<int> m_denied;
