@@ -3,8 +3,8 @@
 // taken one more row, which the tab analyses afresh.
 #include "analysis/CapabilityAnalysis.h"
 #include "analysis/view/AnalysisPlots.h"
+#include "analysis/view/AnalysisTab.h"
 #include "analysis/view/ControlChartPainter.h"
-#include "analysis/view/FrameAnl.h"
 #include "analysis/view/HistogramPainter.h"
 #include "bench/BenchMain.h"
 #include "common/Clock.h"
@@ -83,7 +83,7 @@ void BM_TabLiveRow(benchmark::State& state)
     SilentPrompts prompts;
     ManualClock clock;
     std::vector<double> values = journal(int(state.range(0)));
-    TFrmAnl tab(prompts, clock);
+    AnalysisTab tab(prompts, clock);
     tab.setSource([&values] { return AnalysisSource{values, 46, 54, "Журнал измерений", "Момент, Нм", {}}; });
     tab.resize(604, 469);
     tab.show();

@@ -1,6 +1,6 @@
 #include "station/FrameTst.h"
 
-#include "analysis/view/FrameAnl.h"
+#include "analysis/view/AnalysisTab.h"
 #include "charts/ChartFiles.h"
 #include "charts/FrameRep.h"
 #include "charts/FrameTrk.h"
@@ -109,8 +109,8 @@ void TFrmTst::connectHandlers()
     connect(sbReportSaveXLS, &QToolButton::clicked, this,
             [this] { handler([this] { sbReportSaveXLSClick(); }); });
     connect(sbReportLoad, &QToolButton::clicked, this, [this] { handler([this] { sbReportLoadClick(); }); });
-    connect(sbHistory, &QToolButton::clicked, this, &TFrmTst::HistoryRequested);
-    connect(sbWrenchCheck, &QToolButton::clicked, this, &TFrmTst::WrenchCheckRequested);
+    connect(historyButton, &QToolButton::clicked, this, &TFrmTst::HistoryRequested);
+    connect(wrenchCheckButton, &QToolButton::clicked, this, &TFrmTst::WrenchCheckRequested);
     connect(miModePeak, &QAction::triggered, this, [this] { m_station.setMeasureMode(MeasureMode::Peak); });
     connect(miModeFirstPeak, &QAction::triggered, this,
             [this] { m_station.setMeasureMode(MeasureMode::FirstPeak); });
@@ -175,18 +175,18 @@ void TFrmTst::connectStation()
 
 void TFrmTst::connectAnalysis()
 {
-    FrmAnl1->setSource([this] { return m_control.analysisSource(); });
+    analysisTab->setSource([this] { return m_control.analysisSource(); });
     // Every change only marks the tab stale; it analyses when it is on display.
-    const auto stale = [this] { FrmAnl1->markStale(); };
+    const auto stale = [this] { analysisTab->markStale(); };
     const JournalModel* journal = &m_station.journal();
-    connect(journal, &QAbstractItemModel::rowsInserted, FrmAnl1, stale);
-    connect(journal, &QAbstractItemModel::rowsRemoved, FrmAnl1, stale);
-    connect(journal, &QAbstractItemModel::modelReset, FrmAnl1, stale);
-    connect(journal, &QAbstractItemModel::dataChanged, FrmAnl1, stale);
-    connect(&m_station, &Station::paramsChanged, FrmAnl1, stale);
-    connect(&m_station, &Station::unitChanged, FrmAnl1, stale);
-    connect(&m_station, &Station::journalCleared, FrmAnl1, stale);
-    connect(&m_station, &Station::journalLockChanged, FrmAnl1, stale);
+    connect(journal, &QAbstractItemModel::rowsInserted, analysisTab, stale);
+    connect(journal, &QAbstractItemModel::rowsRemoved, analysisTab, stale);
+    connect(journal, &QAbstractItemModel::modelReset, analysisTab, stale);
+    connect(journal, &QAbstractItemModel::dataChanged, analysisTab, stale);
+    connect(&m_station, &Station::paramsChanged, analysisTab, stale);
+    connect(&m_station, &Station::unitChanged, analysisTab, stale);
+    connect(&m_station, &Station::journalCleared, analysisTab, stale);
+    connect(&m_station, &Station::journalLockChanged, analysisTab, stale);
 }
 
 TAnalogMeter* TFrmTst::createMeter(QFrame* panel)

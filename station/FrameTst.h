@@ -28,7 +28,7 @@ class QToolButton;
 class QWidget;
 class TAnalogMeter;
 class TDM;
-class TFrmAnl;
+class AnalysisTab;
 class TFrmRep;
 class TFrmTrk;
 
@@ -129,21 +129,21 @@ public:
     QTabWidget* pcGraph;
     // On the peak readout's title line: the measurement mode (its menu and the first peak's settings),
     // named by its button, and the tool check. In the corner of the chart tabs: the archive.
-    QWidget* pnPeakTools;
+    QWidget* peakTools;
     QToolButton* sbMode;
     QMenu* pmMode;
     QAction* miModePeak;
     QAction* miModeFirstPeak;
     QAction* miFirstPeakParams;
-    QToolButton* sbWrenchCheck;
+    QToolButton* wrenchCheckButton;
     QWidget* pnCorner;
-    QToolButton* sbHistory;
+    QToolButton* historyButton;
     QWidget* tsGrphJrn;
     QWidget* tsGrphTrk;
-    QWidget* tsGrphAnl;
+    QWidget* analysisPage;
     TFrmRep* FrmRep1;
     TFrmTrk* FrmTrk1;
-    TFrmAnl* FrmAnl1;
+    AnalysisTab* analysisTab;
 
     QPushButton* bbFix;
 

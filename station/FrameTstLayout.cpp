@@ -1,5 +1,5 @@
 // The station's control tree: names, kinds, places, sizes, texts, fonts and the state at start.
-#include "analysis/view/FrameAnl.h"
+#include "analysis/view/AnalysisTab.h"
 #include "charts/FrameRep.h"
 #include "charts/FrameTrk.h"
 #include "link/Data.h"
@@ -241,8 +241,8 @@ void TFrmTst::buildControls()
     tsGrphTrk = named(new QWidget, "tsGrphTrk");
     pcGraph->addTab(tsGrphJrn, QStringLiteral("Журнал измерений"));
     pcGraph->addTab(tsGrphTrk, QStringLiteral("Текущее измерение"));
-    tsGrphAnl = named(new QWidget, "tsGrphAnl");
-    pcGraph->addTab(tsGrphAnl, QStringLiteral("Анализ"));
+    analysisPage = named(new QWidget, "analysisPage");
+    pcGraph->addTab(analysisPage, QStringLiteral("Анализ"));
     pcGraph->tabBar()->setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
     // Should a narrow window squeeze the tabs, they give way with shortened captions (whole in their
     // hints), so that every tab stays in view rather than one hiding behind scroll arrows.
@@ -254,9 +254,10 @@ void TFrmTst::buildControls()
     FrmRep1->setObjectName(QStringLiteral("FrmRep1"));
     FrmTrk1 = new TFrmTrk(m_prompts, tsGrphTrk);
     FrmTrk1->setObjectName(QStringLiteral("FrmTrk1"));
-    FrmAnl1 = new TFrmAnl(m_prompts, m_dm.clock(), tsGrphAnl);
-    for (auto [page, frame] :
-         {std::pair<QWidget*, QWidget*>{tsGrphJrn, FrmRep1}, {tsGrphTrk, FrmTrk1}, {tsGrphAnl, FrmAnl1}}) {
+    analysisTab = new AnalysisTab(m_prompts, m_dm.clock(), analysisPage);
+    for (auto [page, frame] : {std::pair<QWidget*, QWidget*>{tsGrphJrn, FrmRep1},
+                               {tsGrphTrk, FrmTrk1},
+                               {analysisPage, analysisTab}}) {
         auto* fill = new QVBoxLayout(page);
         fill->setContentsMargins(0, 0, 0, 0);
         fill->addWidget(frame);
@@ -280,20 +281,20 @@ void TFrmTst::buildControls()
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
         return b;
     };
-    sbHistory =
-        smallButton(pnCorner, "sbHistory", QStringLiteral("Архив"), QStringLiteral("Архив измерений"));
-    sbHistory->setIcon(zetra::pictures::toolIcon(zetra::pictures::Archive));
-    giveShortcut(sbHistory, QKeySequence(Qt::CTRL | Qt::Key_H));
-    corner->addWidget(sbHistory);
+    historyButton =
+        smallButton(pnCorner, "historyButton", QStringLiteral("Архив"), QStringLiteral("Архив измерений"));
+    historyButton->setIcon(zetra::pictures::toolIcon(zetra::pictures::Archive));
+    giveShortcut(historyButton, QKeySequence(Qt::CTRL | Qt::Key_H));
+    corner->addWidget(historyButton);
     pcGraph->setCornerWidget(pnCorner, Qt::TopRightCorner);
 
     // The measurement mode decides what the peak readout shows: it is named on the readout's title line,
     // where the frame has room, beside the tool check that uses it.
-    pnPeakTools = named(new QWidget(GroupBox1), "pnPeakTools");
-    auto* peakTools = new QHBoxLayout(pnPeakTools);
-    peakTools->setContentsMargins(0, 0, 0, 0);
-    peakTools->setSpacing(2);
-    sbMode = smallButton(pnPeakTools, "sbMode", QStringLiteral("Пик"), QStringLiteral("Режим измерения"));
+    peakTools = named(new QWidget(GroupBox1), "peakTools");
+    auto* peakToolsRow = new QHBoxLayout(peakTools);
+    peakToolsRow->setContentsMargins(0, 0, 0, 0);
+    peakToolsRow->setSpacing(2);
+    sbMode = smallButton(peakTools, "sbMode", QStringLiteral("Пик"), QStringLiteral("Режим измерения"));
     sbMode->setToolButtonStyle(Qt::ToolButtonTextOnly);
     sbMode->setPopupMode(QToolButton::InstantPopup);
     pmMode = named(new QMenu(sbMode), "pmMode");
@@ -310,13 +311,13 @@ void TFrmTst::buildControls()
     miFirstPeakParams =
         named(pmMode->addAction(QStringLiteral("Параметры первого пика…")), "miFirstPeakParams");
     sbMode->setMenu(pmMode);
-    sbWrenchCheck = smallButton(pnPeakTools, "sbWrenchCheck", QStringLiteral("Проверка"),
-                                QStringLiteral("Проверка динамометрического инструмента"));
-    sbWrenchCheck->setIcon(zetra::pictures::toolIcon(zetra::pictures::WrenchCheck));
-    sbWrenchCheck->setIconSize(QSize(16, 16));
-    giveShortcut(sbWrenchCheck, QKeySequence(Qt::CTRL | Qt::Key_K));
-    peakTools->addWidget(sbMode);
-    peakTools->addWidget(sbWrenchCheck);
+    wrenchCheckButton = smallButton(peakTools, "wrenchCheckButton", QStringLiteral("Проверка"),
+                                    QStringLiteral("Проверка динамометрического инструмента"));
+    wrenchCheckButton->setIcon(zetra::pictures::toolIcon(zetra::pictures::WrenchCheck));
+    wrenchCheckButton->setIconSize(QSize(16, 16));
+    giveShortcut(wrenchCheckButton, QKeySequence(Qt::CTRL | Qt::Key_K));
+    peakToolsRow->addWidget(sbMode);
+    peakToolsRow->addWidget(wrenchCheckButton);
     placePeakTools();
 
     bbFix = named(new QPushButton(QStringLiteral("Зафиксировать"), this), "bbFix");
@@ -353,8 +354,8 @@ void TFrmTst::placePeakTools()
 {
     // On the title line between the title and the gauge, whose panel reaches up over that line; as wide
     // as the mode's text.
-    const QSize size = pnPeakTools->sizeHint();
-    pnPeakTools->setGeometry(pnMax->x() - size.width() - 4, 0, size.width(), qMin(size.height(), 20));
+    const QSize size = peakTools->sizeHint();
+    peakTools->setGeometry(pnMax->x() - size.width() - 4, 0, size.width(), qMin(size.height(), 20));
 }
 
 void TFrmTst::layoutColumns()

@@ -2,7 +2,7 @@
 // analysis_snapshots [folder] writes analysis-40.png and analysis-10000.png (journals of 40 and 10,000
 // rows, a few out of the band, a shift in the long one) and analysis-40.pdf, analysis-10000.pdf.
 #include "analysis/view/AnalysisPdf.h"
-#include "analysis/view/FrameAnl.h"
+#include "analysis/view/AnalysisTab.h"
 #include "common/NumberText.h"
 #include "tests/analysis/AnalysisSamples.h"
 #include "tests/station/StationFixture.h"
@@ -30,11 +30,11 @@ void picture(int rows, const QDir& folder)
             v += 40;
         fx.append(formatFixed(v, 2));
     }
-    st.pcGraph->setCurrentWidget(st.tsGrphAnl);
+    st.pcGraph->setCurrentWidget(st.analysisPage);
     QCoreApplication::processEvents();
     const QString name = QStringLiteral("analysis-%1").arg(rows);
     st.grab().save(folder.filePath(name + ".png"), "PNG");
-    saveAnalysisPdf(folder.filePath(name + ".pdf"), st.FrmAnl1->analysis(),
+    saveAnalysisPdf(folder.filePath(name + ".pdf"), st.analysisTab->analysis(),
                     AnalysisPage{QStringLiteral("Журнал измерений"), QStringLiteral("Момент, Нм"),
                                  QDateTime(QDate(2026, 12, 14), QTime(15, 0)), QString()});
 }

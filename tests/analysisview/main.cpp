@@ -1,5 +1,5 @@
-#include "tests/analysisview/TestFrameAnl.h"
+#include "tests/analysisview/TestAnalysisTab.h"
 #include "tests/analysisview/TestPlotArea.h"
 #include "tests/support/TestMain.h"
 
-ZETRA_TEST_MAIN(TestFrameAnl, TestPlotArea)
+ZETRA_TEST_MAIN(TestAnalysisTab, TestPlotArea)

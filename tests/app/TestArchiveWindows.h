@@ -55,7 +55,7 @@ class TestArchiveWindows : public QObject
         QWidget* open(const QString& which)
         {
             TFrmTst& st = *form->FrmTst1;
-            (which == "history" ? st.sbHistory : st.sbWrenchCheck)->click();
+            (which == "history" ? st.historyButton : st.wrenchCheckButton)->click();
             QWidget* w = which == "history" ? static_cast<QWidget*>(form->findChild<HistoryWindow*>())
                                             : form->findChild<WrenchCheckWindow*>();
             if (w)

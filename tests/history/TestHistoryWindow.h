@@ -233,9 +233,9 @@ private slots:
     {
         StationFixture station;
         QSignalSpy asked(station.st.get(), &TFrmTst::HistoryRequested);
-        QCOMPARE(station.st->sbHistory->toolTip(), QStringLiteral("Архив измерений (Ctrl+H)"));
-        QCOMPARE(station.st->sbHistory->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_H));
-        station.st->sbHistory->click();
+        QCOMPARE(station.st->historyButton->toolTip(), QStringLiteral("Архив измерений (Ctrl+H)"));
+        QCOMPARE(station.st->historyButton->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_H));
+        station.st->historyButton->click();
         QCOMPARE(asked.count(), 1);
     }
 

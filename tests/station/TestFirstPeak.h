@@ -487,27 +487,27 @@ private slots:
         StationFixture f;
         TFrmTst& st = *f.st;
         QSignalSpy asked(&st, &TFrmTst::WrenchCheckRequested);
-        QCOMPARE(st.sbWrenchCheck->toolTip(),
+        QCOMPARE(st.wrenchCheckButton->toolTip(),
                  QStringLiteral("Проверка динамометрического инструмента (Ctrl+K)"));
-        QVERIFY(!st.sbWrenchCheck->icon().pixmap(18, 18).isNull());
+        QVERIFY(!st.wrenchCheckButton->icon().pixmap(18, 18).isNull());
         // The mode and the check on the peak readout's title line, between the title and the gauge;
         // the archive alone in the tabs' corner, so that the three tabs' captions are whole from the
         // design width on.
-        QCOMPARE(st.sbMode->parentWidget(), st.pnPeakTools);
-        QCOMPARE(st.sbWrenchCheck->parentWidget(), st.pnPeakTools);
+        QCOMPARE(st.sbMode->parentWidget(), st.peakTools);
+        QCOMPARE(st.wrenchCheckButton->parentWidget(), st.peakTools);
         QCOMPARE(st.pcGraph->cornerWidget(Qt::TopRightCorner), st.pnCorner);
-        QCOMPARE(st.sbHistory->parentWidget(), st.pnCorner);
+        QCOMPARE(st.historyButton->parentWidget(), st.pnCorner);
         st.show();
         for (const QString& mode : {QStringLiteral("Пик"), QStringLiteral("Первый пик")}) {
             st.station().setMeasureMode(mode == "Пик" ? MeasureMode::Peak : MeasureMode::FirstPeak);
             processEvents();
-            const QRect tools = st.pnPeakTools->geometry();
+            const QRect tools = st.peakTools->geometry();
             // The title's words begin at the frame's indent.
             const int titleRight =
                 8 + st.GroupBox1->fontMetrics().horizontalAdvance(st.GroupBox1->title().trimmed());
             QVERIFY2(tools.left() > titleRight && tools.right() < st.pnMax->x(),
                      qPrintable(QStringLiteral("%1: %2..%3").arg(mode).arg(tools.left()).arg(tools.right())));
-            QVERIFY(st.sbMode->geometry().right() < st.sbWrenchCheck->geometry().left());
+            QVERIFY(st.sbMode->geometry().right() < st.wrenchCheckButton->geometry().left());
             QCOMPARE(st.sbMode->text(), mode);
             QVERIFY(st.sbMode->width() >= st.sbMode->sizeHint().width());
         }
@@ -525,7 +525,7 @@ private slots:
             for (int i = 0; i < bar->count(); ++i)
                 QCOMPARE(bar->tabToolTip(i), bar->tabText(i));
         }
-        st.sbWrenchCheck->click();
+        st.wrenchCheckButton->click();
         QCOMPARE(asked.size(), 1);
     }
 

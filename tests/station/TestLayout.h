@@ -189,8 +189,8 @@ private slots:
         QTest::newRow("report") << "sbReport" << QKeySequence(Qt::CTRL | Qt::Key_P);
         QTest::newRow("load") << "sbReportLoad" << QKeySequence(Qt::CTRL | Qt::Key_O);
         QTest::newRow("save") << "sbReportSave" << QKeySequence(Qt::CTRL | Qt::Key_S);
-        QTest::newRow("archive") << "sbHistory" << QKeySequence(Qt::CTRL | Qt::Key_H);
-        QTest::newRow("tool check") << "sbWrenchCheck" << QKeySequence(Qt::CTRL | Qt::Key_K);
+        QTest::newRow("archive") << "historyButton" << QKeySequence(Qt::CTRL | Qt::Key_H);
+        QTest::newRow("tool check") << "wrenchCheckButton" << QKeySequence(Qt::CTRL | Qt::Key_K);
     }
 
     void shortcutsPressTheirButtons()

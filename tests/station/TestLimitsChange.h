@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/view/FrameAnl.h"
+#include "analysis/view/AnalysisTab.h"
 #include "charts/FrameRep.h"
 #include "charts/report/PageModel.h"
 #include "results/ResultsWriter.h"
@@ -138,11 +138,13 @@ private slots:
         QCOMPARE(rig.f.st->lbOtherBands->isVisibleTo(rig.f.st.get()), note);
         QTabWidget* tabs = rig.f.st->pcGraph;
         for (int i = 0; i < tabs->count(); ++i)
-            if (tabs->widget(i)->isAncestorOf(rig.f.st->FrmAnl1) || tabs->widget(i) == rig.f.st->FrmAnl1)
+            if (tabs->widget(i)->isAncestorOf(rig.f.st->analysisTab) ||
+                tabs->widget(i) == rig.f.st->analysisTab)
                 tabs->setCurrentIndex(i);
         rig.f.st->show();
-        QCOMPARE(rig.f.st->FrmAnl1->lbWarnings->text().contains(QStringLiteral("Партии с другими границами")),
-                 note);
+        QCOMPARE(
+            rig.f.st->analysisTab->lbWarnings->text().contains(QStringLiteral("Партии с другими границами")),
+            note);
         QCOMPARE(rig.stored(), stored);
 
         // The answer holds for the rest of this change: a second limit typed before the next row asks

@@ -269,10 +269,10 @@ private slots:
                               played.append({firstPeak, targetNm});
                           });
         b.run(3000);
-        b.st().sbWrenchCheck->click();
+        b.st().wrenchCheckButton->click();
         auto* window = b.form->findChild<WrenchCheckWindow*>();
         QVERIFY(window && window->isVisible());
-        b.st().sbWrenchCheck->click();
+        b.st().wrenchCheckButton->click();
         QCOMPARE(b.form->findChildren<WrenchCheckWindow*>().size(), 1);
 
         window->cbClass->setCurrentIndex(window->cbClass->findText("Тип II, класс A", Qt::MatchStartsWith));

@@ -20,15 +20,15 @@ class QTableWidget;
 // It asks its source for the values only when it is on display: a change while hidden only marks the
 // analysis stale, showing it analyses once, and changes while shown are gathered into one analysis
 // after the events that caused them (a journal loaded row by row is analysed once).
-class TFrmAnl : public QWidget
+class AnalysisTab : public QWidget
 {
     Q_OBJECT
 
 public:
     using Source = std::function<AnalysisSource()>;
 
-    TFrmAnl(Prompts& prompts, Clock& clock, QWidget* parent = nullptr);
-    ~TFrmAnl() override;
+    AnalysisTab(Prompts& prompts, Clock& clock, QWidget* parent = nullptr);
+    ~AnalysisTab() override;
 
     // Where the values come from; called on the tab's own thread, never while hidden.
     void setSource(Source source);

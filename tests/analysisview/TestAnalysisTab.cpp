@@ -1,9 +1,9 @@
-#include "tests/analysisview/TestFrameAnl.h"
+#include "tests/analysisview/TestAnalysisTab.h"
 
 #include "analysis/AnalysisText.h"
 #include "analysis/view/AnalysisPdf.h"
 #include "analysis/view/AnalysisPlots.h"
-#include "analysis/view/FrameAnl.h"
+#include "analysis/view/AnalysisTab.h"
 #include "common/Clock.h"
 #include "common/DateTimeText.h"
 #include "common/NumberText.h"
@@ -30,7 +30,7 @@ struct Fixture
     ManualClock clock;
     QTabWidget tabs;
     QWidget other;
-    TFrmAnl* tab;
+    AnalysisTab* tab;
     std::vector<double> values;
     double lo = 47;
     double hi = 53;
@@ -38,7 +38,7 @@ struct Fixture
     explicit Fixture(std::vector<double> column) : values(std::move(column))
     {
         tabs.addTab(&other, QStringLiteral("Журнал измерений"));
-        tab = new TFrmAnl(prompts, clock);
+        tab = new AnalysisTab(prompts, clock);
         tabs.addTab(tab, QStringLiteral("Анализ"));
         tab->setSource([this] { return AnalysisSource{values, lo, hi, "Журнал", "Момент, Нм", {}}; });
         tabs.resize(604, 498);
@@ -78,7 +78,7 @@ QString run(const QString& program, const QStringList& arguments)
 
 } // namespace
 
-void TestFrameAnl::figures_data()
+void TestAnalysisTab::figures_data()
 {
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<int>("rows");
@@ -89,7 +89,7 @@ void TestFrameAnl::figures_data()
     }
 }
 
-void TestFrameAnl::figures()
+void TestAnalysisTab::figures()
 {
     QFETCH(QLocale, locale);
     QFETCH(int, rows);
@@ -113,7 +113,7 @@ void TestFrameAnl::figures()
 
 // Each index has one name, and the tab says once which deviation each pair is computed with, in the
 // words the station's panel is read by.
-void TestFrameAnl::namesStatedOnce()
+void TestAnalysisTab::namesStatedOnce()
 {
     Fixture f(Samples(4).normal(40, 50, 0.9));
     f.tabs.setCurrentWidget(f.tab);
@@ -140,7 +140,7 @@ void TestFrameAnl::namesStatedOnce()
 
 // Rows no double can hold the spread of (a store row edited by hand), and limits at the ends of the
 // doubles: the tab says why there is nothing to compute and draws its frames, the page is written.
-void TestFrameAnl::valuesBeyondDoubles_data()
+void TestAnalysisTab::valuesBeyondDoubles_data()
 {
     QTest::addColumn<QList<double>>("values");
     QTest::addColumn<double>("lo");
@@ -161,7 +161,7 @@ void TestFrameAnl::valuesBeyondDoubles_data()
     QTest::newRow("huge values, huge limits") << huge << -1e307 << 1e307 << QString();
 }
 
-void TestFrameAnl::valuesBeyondDoubles()
+void TestAnalysisTab::valuesBeyondDoubles()
 {
     QFETCH(QList<double>, values);
     QFETCH(double, lo);
@@ -185,7 +185,7 @@ void TestFrameAnl::valuesBeyondDoubles()
     QVERIFY(run("pdftotext", {file, "-"}).contains(QStringLiteral("Гистограмма")));
 }
 
-void TestFrameAnl::analysesOnlyWhileShown()
+void TestAnalysisTab::analysesOnlyWhileShown()
 {
     Fixture f(Samples(5).normal(10000, 50, 0.9));
     QCOMPARE(f.tab->analysesMade(), 0);
@@ -222,49 +222,49 @@ void TestFrameAnl::analysesOnlyWhileShown()
     QCOMPARE(f.shown("n"), QString::number(10054));
 }
 
-void TestFrameAnl::stationTab()
+void TestAnalysisTab::stationTab()
 {
     StationFixture fx;
     TFrmTst& st = *fx.st;
     st.show();
-    QCOMPARE(st.pcGraph->widget(2), st.tsGrphAnl);
+    QCOMPARE(st.pcGraph->widget(2), st.analysisPage);
     for (const char* v : {"50", "51", "49", "52"})
         fx.append(QString::fromLatin1(v));
     QCoreApplication::processEvents();
-    QCOMPARE(st.FrmAnl1->analysesMade(), 0);
+    QCOMPARE(st.analysisTab->analysesMade(), 0);
 
-    st.pcGraph->setCurrentWidget(st.tsGrphAnl);
-    const int shown = st.FrmAnl1->analysesMade();
-    QCOMPARE(st.FrmAnl1->analysis().n, 4);
+    st.pcGraph->setCurrentWidget(st.analysisPage);
+    const int shown = st.analysisTab->analysesMade();
+    QCOMPARE(st.analysisTab->analysis().n, 4);
     const Station::Limits limits = st.station().journalLimits();
-    QCOMPARE(st.FrmAnl1->analysis().lo, limits.lo);
-    QCOMPARE(st.FrmAnl1->analysis().hi, limits.hi);
+    QCOMPARE(st.analysisTab->analysis().lo, limits.lo);
+    QCOMPARE(st.analysisTab->analysis().hi, limits.hi);
 
     // A limit that does not read is said as such; the figures without the band stay.
     st.edLoBorder->setText("1x");
     QCoreApplication::processEvents();
-    QCOMPARE(st.FrmAnl1->analysesMade(), shown + 1);
-    QVERIFY(st.FrmAnl1->lbWarnings->text().contains("Граница допуска не задана числом"));
-    QCOMPARE(st.FrmAnl1->analysis().hi, limits.hi);
-    QCOMPARE(st.FrmAnl1->analysis().mean, 50.5);
+    QCOMPARE(st.analysisTab->analysesMade(), shown + 1);
+    QVERIFY(st.analysisTab->lbWarnings->text().contains("Граница допуска не задана числом"));
+    QCOMPARE(st.analysisTab->analysis().hi, limits.hi);
+    QCOMPARE(st.analysisTab->analysis().mean, 50.5);
 
     fx.append("53");
     QCoreApplication::processEvents();
-    QCOMPARE(st.FrmAnl1->analysis().n, 5);
+    QCOMPARE(st.analysisTab->analysis().n, 5);
     st.sbClearAll->click();
     QCoreApplication::processEvents();
-    QCOMPARE(st.FrmAnl1->analysis().n, 0);
-    QVERIFY(st.FrmAnl1->lbWarnings->text().contains("Недостаточно данных"));
+    QCOMPARE(st.analysisTab->analysis().n, 0);
+    QVERIFY(st.analysisTab->lbWarnings->text().contains("Недостаточно данных"));
 }
 
-void TestFrameAnl::pdf_data()
+void TestAnalysisTab::pdf_data()
 {
     QTest::addColumn<QLocale>("locale");
     for (const auto& [name, locale] : separatorLocales())
         QTest::newRow(name) << locale;
 }
 
-void TestFrameAnl::pdf()
+void TestAnalysisTab::pdf()
 {
     QFETCH(QLocale, locale);
     const LocaleScope scope(locale);

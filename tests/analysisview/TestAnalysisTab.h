@@ -4,7 +4,7 @@
 
 // The "Анализ" tab: what it shows of a journal, that a hidden tab does no work, that a shown one follows
 // a new row, the station's third tab, and the PDF page read back as text.
-class TestFrameAnl : public QObject
+class TestAnalysisTab : public QObject
 {
     Q_OBJECT
 

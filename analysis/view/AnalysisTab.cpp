@@ -1,4 +1,4 @@
-#include "analysis/view/FrameAnl.h"
+#include "analysis/view/AnalysisTab.h"
 
 #include "analysis/AnalysisText.h"
 #include "analysis/view/AnalysisPdf.h"
@@ -32,10 +32,10 @@ QString proposedName(const QDateTime& now)
 
 } // namespace
 
-TFrmAnl::TFrmAnl(Prompts& prompts, Clock& clock, QWidget* parent)
+AnalysisTab::AnalysisTab(Prompts& prompts, Clock& clock, QWidget* parent)
     : QWidget(parent), m_prompts(prompts), m_clock(clock)
 {
-    setObjectName(QStringLiteral("FrmAnl1"));
+    setObjectName(QStringLiteral("analysisTab"));
     setFont(arial(12));
 
     lbSource = new QLabel(this);
@@ -108,15 +108,15 @@ TFrmAnl::TFrmAnl(Prompts& prompts, Clock& clock, QWidget* parent)
     connect(bbSavePdf, &QPushButton::clicked, this, [this] { guarded(m_prompts, [this] { saveClick(); }); });
 }
 
-TFrmAnl::~TFrmAnl() = default;
+AnalysisTab::~AnalysisTab() = default;
 
-void TFrmAnl::setSource(Source source)
+void AnalysisTab::setSource(Source source)
 {
     m_source = std::move(source);
     markStale();
 }
 
-void TFrmAnl::markStale()
+void AnalysisTab::markStale()
 {
     m_stale = true;
     if (!isVisible() || m_queued)
@@ -132,13 +132,13 @@ void TFrmAnl::markStale()
         Qt::QueuedConnection);
 }
 
-void TFrmAnl::showEvent(QShowEvent* event)
+void AnalysisTab::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     guarded(m_prompts, [this] { refresh(); });
 }
 
-void TFrmAnl::refresh()
+void AnalysisTab::refresh()
 {
     if (!m_stale || !m_source)
         return;
@@ -149,7 +149,7 @@ void TFrmAnl::refresh()
     showAnalysis(source);
 }
 
-void TFrmAnl::showAnalysis(const AnalysisSource& source)
+void AnalysisTab::showAnalysis(const AnalysisSource& source)
 {
     m_title = source.title;
     m_valueTitle = source.valueTitle;
@@ -185,7 +185,7 @@ void TFrmAnl::showAnalysis(const AnalysisSource& source)
     pbPlots->setAnalysis(&m_analysis, m_valueTitle);
 }
 
-void TFrmAnl::saveClick()
+void AnalysisTab::saveClick()
 {
     refresh();
     FileDialogSpec dialog;
