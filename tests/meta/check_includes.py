@@ -29,7 +29,7 @@ import sys
 # No __pycache__ beside the scripts: it would show up as a new file of the work tree.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from repo_files import repository_files  # noqa: E402
+from repo_files import run_check  # noqa: E402
 
 SOURCE_SUFFIXES = (".cpp", ".h")
 UNCHECKED = ("tests/", "bench/")
@@ -131,19 +131,5 @@ def check(files, read):
     return faults
 
 
-def main():
-    root = sys.argv[1] if len(sys.argv) > 1 else "."
-    files = [f for f in repository_files(root) if os.path.isfile(os.path.join(root, f))]
-
-    def read(path):
-        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
-            return f.read()
-
-    faults = check(files, read)
-    for fault in faults:
-        print(fault)
-    return 1 if faults else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_check(check))

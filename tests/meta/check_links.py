@@ -47,7 +47,7 @@ import sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from check_includes import Layers, depends_paragraph, folder_of  # noqa: E402
-from repo_files import repository_files  # noqa: E402
+from repo_files import run_check  # noqa: E402
 
 UNCHECKED = ("tests/", "bench/")
 COMMAND = re.compile(r"([A-Za-z_][A-Za-z0-9_]*)[ \t]*\(")
@@ -304,19 +304,5 @@ def judge(build, layers, layer, folders, header_layers, allowed, name):
     return None if allowed.external(module) else "library " + module
 
 
-def main():
-    root = sys.argv[1] if len(sys.argv) > 1 else "."
-    files = [f for f in repository_files(root) if os.path.isfile(os.path.join(root, f))]
-
-    def read(path):
-        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
-            return f.read()
-
-    faults = check(files, read)
-    for fault in faults:
-        print(fault)
-    return 1 if faults else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_check(check))
